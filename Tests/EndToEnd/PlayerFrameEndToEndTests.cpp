@@ -3123,6 +3123,48 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
 
+namespace
+{
+// The GI kit's solve of the two white walls of Games/RealtimeGI.json and the games made from it:
+// the system's core the builder wrote into the data folder's "Lightmaps", each patch the white the
+// meta pass draws, lit by the red light travelling +X; the atlas's irradiance and directions.
+struct WhiteWallsSolve
+{
+    uint32_t atlasWidth = 0;
+    std::vector<GIKit::Rgb> atlas;
+    std::vector<GIKit::Vec3> directions;
+};
+
+void SolveWhiteWalls(const fs::path& dataFolder, WhiteWallsSolve& solve)
+{
+    std::vector<fs::path> cores;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder / "Lightmaps"))
+        if (entry.path().string().size() > 8 &&
+            entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
+            cores.push_back(entry.path());
+    ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
+    std::ifstream in(cores[0], std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GIKit::Guid guid;
+    GIKit::SystemData system;
+    std::string error;
+    ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+    for (GIKit::Patch& patch : system.patches)
+        patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f}; // the meta pass's white
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(guid, system));
+    kit.SetDirectionalOutput(true);
+    GIKit::Light red;
+    red.direction = {1, 0, 0};
+    red.color = {1, 0, 0};
+    ASSERT_TRUE(kit.SetLight({1, 1}, red));
+    kit.Update();
+    solve.atlasWidth = system.atlasWidth;
+    solve.atlas = *kit.GetSystemOutput(guid);
+    solve.directions = *kit.GetSystemDirectionalOutput(guid);
+}
+} // namespace
+
 // Games/RealtimeGIDirectional.json is Games/RealtimeGI.json in the combined directional lightmap
 // mode (Games/RealtimeGIDirectionalSeparate.json: the separate one), in which realtime GI also
 // writes where each texel's bounce comes from and the base pass shapes the realtime lightmap by
@@ -3157,38 +3199,17 @@ TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDa
         std::string output;
         ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(run.game, "", 3, folder, frame, image, {}, &output, run.device));
 
-        std::vector<fs::path> cores;
-        for (const fs::directory_entry& entry :
-             fs::recursive_directory_iterator(folder / (std::string(run.game) + "_Data") / "Lightmaps"))
-            if (entry.path().string().size() > 8 &&
-                entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
-                cores.push_back(entry.path());
-        ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
-        std::ifstream in(cores[0], std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        GIKit::Guid guid;
-        GIKit::SystemData system;
-        std::string error;
-        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
-        for (GIKit::Patch& patch : system.patches)
-            patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f}; // the meta pass's white
-        GIKit::Runtime kit;
-        ASSERT_TRUE(kit.AddSystem(guid, system));
-        kit.SetDirectionalOutput(true);
-        GIKit::Light red;
-        red.direction = {1, 0, 0};
-        red.color = {1, 0, 0};
-        ASSERT_TRUE(kit.SetLight({1, 1}, red));
-        kit.Update();
-        const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
-        const std::vector<GIKit::Vec3>& directions = *kit.GetSystemDirectionalOutput(guid);
+        WhiteWallsSolve solve;
+        ASSERT_NO_FATAL_FAILURE(SolveWhiteWalls(folder / (std::string(run.game) + "_Data"), solve));
+        const std::vector<GIKit::Rgb>& atlas = solve.atlas;
+        const std::vector<GIKit::Vec3>& directions = solve.directions;
         const struct
         {
             int texelX, texelY, x, y;
         } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
         for (const auto& p : probes)
         {
-            const size_t texel = size_t(p.texelY) * system.atlasWidth + size_t(p.texelX);
+            const size_t texel = size_t(p.texelY) * solve.atlasWidth + size_t(p.texelX);
             const GIKit::Vec3& d = directions[texel];
             const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             ASSERT_GT(d.x, 0.1f) << "the bounce comes from the side wall, at +X";
@@ -3203,6 +3224,59 @@ TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDa
                 << "darker than its irradiance alone";
             EXPECT_NEAR(run.baked[1], int(pixel[1]), 3) << "pixel (" << p.x << ", " << p.y << "), green";
             EXPECT_NEAR(run.baked[2], int(pixel[2]), 3) << "pixel (" << p.x << ", " << p.y << "), blue";
+        }
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+}
+
+// Games/RealtimeGIPrePass.json is Games/RealtimeGIDirectional.json seen through a perspective
+// camera (an orthographic one is drawn forward) drawn by the light pre-pass path, whose final pass
+// adds the realtime lightmap to the flat ambient light; Games/RealtimeGIDeferred.json the same by
+// the G-buffer path, whose deferred pass adds it into the light accumulation. The camera's field
+// of view, 2 atan(1/4), puts the back wall, 6 units away, at 80 pixels a unit as in the
+// orthographic frames. Neither path shapes the bounce by its direction (the directional mode
+// falls back to the plain variant), so the back wall reads each texel's irradiance, where the
+// forward base pass, which shapes it, reads less: the frames tell the paths from the forward
+// one. Without the variants the back wall stayed black.
+TEST(PlayerRealtimeGIPathsFrame, ThePrePassAndDeferredPathsDrawTheRealtimeLightmap)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const struct
+    {
+        const char* game;
+        const FrameDevice& device;
+    } runs[] = {{"RealtimeGIPrePass", kOpenGL},
+                {"RealtimeGIPrePass", kGLES20},
+                {"RealtimeGIDeferred", kOpenGL},
+                {"RealtimeGIDeferred", kGLES30}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(std::string(run.game) + " on " + run.device.name);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(run.game, "", 3, folder, frame, image, {}, &output, run.device));
+        WhiteWallsSolve solve;
+        ASSERT_NO_FATAL_FAILURE(SolveWhiteWalls(folder / (std::string(run.game) + "_Data"), solve));
+        const struct
+        {
+            int texelX, texelY, x, y;
+        } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
+        for (const auto& p : probes)
+        {
+            const size_t texel = size_t(p.texelY) * solve.atlasWidth + size_t(p.texelX);
+            const GIKit::Rgb& expected = solve.atlas[texel];
+            ASSERT_GT(expected.r, 0.02f) << "the kit bounces red onto texel (" << p.texelX << ", " << p.texelY << ")";
+            const GIKit::Vec3& d = solve.directions[texel];
+            const float shaped = (1 - d.z) / (1 + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            ASSERT_LT(expected.r * 255.0f * shaped + 5, expected.r * 255.0f) << "the forward pass would read less";
+            const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+            EXPECT_NEAR(expected.r * 255.0f, float(pixel[0]), 4.0f) << "pixel (" << p.x << ", " << p.y << ")\n"
+                                                                    << output;
+            EXPECT_LE(int(pixel[1]), 3) << "pixel (" << p.x << ", " << p.y << "), green";
+            EXPECT_LE(int(pixel[2]), 3) << "pixel (" << p.x << ", " << p.y << "), blue";
         }
         if (!testing::Test::HasFailure())
             fs::remove_all(folder);

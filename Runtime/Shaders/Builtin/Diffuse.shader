@@ -16,7 +16,9 @@
 // back with -log2; an HDR camera's buffer, under "KAVRI_HDR_ON", holds the light itself) and the
 // flat ambient colour. Under the G-buffer path the deferred pass writes the albedo, the normal
 // and the flat ambient light into the G-buffer (GBufferPass.glslinc). On both paths a lightmapped
-// object ("LIGHTMAP_ON") takes its baked lightmap in place of the ambient colour. Elsewhere the second
+// object ("LIGHTMAP_ON") takes its baked lightmap in place of the ambient colour, and one in a
+// realtime GI system ("DYNAMICLIGHTMAP_ON") adds its realtime lightmap (without the directional
+// modes' shaping, which needs the normal the final pass does not have). Elsewhere the second
 // sub-shader lights per vertex: the lit colour is doubled so that a fully lit white surface shows
 // the texture at full brightness. The meta pass (Meta.glslinc) draws the albedo (texture times
 // colour) in the object's lightmap layout for realtime GI.
@@ -1043,6 +1045,78 @@ Shader "Kavri/Diffuse" {
 #include \"GLESPrelude.glslinc\"
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define KAVRI_HDR_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define KAVRI_HDR_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define KAVRI_HDR_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
             }
         }
         Pass {
@@ -1106,6 +1180,78 @@ Shader "Kavri/Diffuse" {
 #version 300 es
 #define GBUFFER_HDR
 #define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_HDR
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_HDR
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_HDR
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
 " }

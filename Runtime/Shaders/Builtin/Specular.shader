@@ -1150,6 +1150,90 @@ Shader "Kavri/Specular" {
 #include \"GLESPrelude.glslinc\"
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
             }
         }
         Pass {
@@ -1225,6 +1309,90 @@ Shader "Kavri/Specular" {
 #define GBUFFER_SPECULAR
 #define GBUFFER_HDR
 #define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
 " }

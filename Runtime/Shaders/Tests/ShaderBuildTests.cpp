@@ -610,27 +610,42 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         EXPECT_NE(OpenGLVariants(*caster)[1]->source.find("_LightPositionRange"), std::string::npos);
         // The final pass reads an LDR light buffer (2^-light) unless the camera renders HDR,
         // whose light buffer holds the light itself; only the specular shader adds a highlight.
-        const RuntimeProgram* finalPass = pixelLit.passes[4]->programs[kProgramStageVertex].get();
-        ASSERT_NE(finalPass, nullptr) << shader->name;
-        ASSERT_EQ(OpenGLVariants(*finalPass).size(), 4u) << shader->name;
+        // The final and G-buffer passes each take a baked lightmap, a realtime one, or both: in
+        // order, plain and HDR, then the baked, the realtime and both, each plain and HDR.
         const int hdr = CreateShaderKeyword("KAVRI_HDR_ON");
         const int lightmapOn = CreateShaderKeyword("LIGHTMAP_ON");
-        for (size_t i = 0; i < 4; ++i)
+        const int dynamicOn = CreateShaderKeyword("DYNAMICLIGHTMAP_ON");
+        const bool kBaked[4] = {false, true, false, true}, kRealtime[4] = {false, false, true, true};
+        const struct
         {
-            const ParsedSubProgram& variant = *OpenGLVariants(*finalPass)[i];
-            EXPECT_EQ(variant.keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
-            EXPECT_EQ(variant.source.find("#define KAVRI_HDR_ON") != std::string::npos, i % 2 == 1) << shader->name;
-            EXPECT_EQ(variant.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
-            EXPECT_EQ(variant.source.find("#define SPECULAR_HIGHLIGHT") != std::string::npos, shader == &specular)
-                << shader->name;
-        }
-        const RuntimeProgram* gbuffer = pixelLit.passes[5]->programs[kProgramStageVertex].get();
-        ASSERT_NE(gbuffer, nullptr) << shader->name;
-        ASSERT_EQ(OpenGLVariants(*gbuffer).size(), 4u) << shader->name;
-        for (size_t i = 0; i < 4; ++i)
+            size_t pass;
+            const char* hdrMacro;
+        } lightmapPasses[] = {{4, "KAVRI_HDR_ON"}, {5, "GBUFFER_HDR"}};
+        for (const auto& lightmapPass : lightmapPasses)
         {
-            EXPECT_EQ(OpenGLVariants(*gbuffer)[i]->keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
-            EXPECT_EQ(OpenGLVariants(*gbuffer)[i]->keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
+            const RuntimeProgram* program = pixelLit.passes[lightmapPass.pass]->programs[kProgramStageVertex].get();
+            ASSERT_NE(program, nullptr) << shader->name;
+            const std::vector<const ParsedSubProgram*> variants = OpenGLVariants(*program);
+            ASSERT_EQ(variants.size(), 8u) << shader->name << " pass " << lightmapPass.pass;
+            for (size_t i = 0; i < variants.size(); ++i)
+            {
+                const ParsedSubProgram& variant = *variants[i];
+                const std::string what = shader->name + std::string(" pass ") + std::to_string(lightmapPass.pass) +
+                                         " variant " + std::to_string(i);
+                EXPECT_EQ(variant.keywords.IsEnabled(hdr), i % 2 == 1) << what;
+                EXPECT_EQ(variant.source.find(std::string("#define ") + lightmapPass.hdrMacro) != std::string::npos,
+                          i % 2 == 1)
+                    << what;
+                EXPECT_EQ(variant.keywords.IsEnabled(lightmapOn), kBaked[i / 2]) << what;
+                EXPECT_EQ(variant.source.find("#define LIGHTMAP_ON") != std::string::npos, kBaked[i / 2]) << what;
+                EXPECT_EQ(variant.keywords.IsEnabled(dynamicOn), kRealtime[i / 2]) << what;
+                EXPECT_EQ(variant.source.find("#define DYNAMICLIGHTMAP_ON") != std::string::npos, kRealtime[i / 2])
+                    << what;
+                if (lightmapPass.pass == 4)
+                    EXPECT_EQ(variant.source.find("#define SPECULAR_HIGHLIGHT") != std::string::npos,
+                              shader == &specular)
+                        << what;
+            }
         }
     }
 }
