@@ -4,7 +4,8 @@
 # tests, so one process per suite rather than per case; gtest still names each failing case.
 #
 # Variables: TEST_PROGRAM (path), TEST_NAME (the program's name), OUTPUT (the CTest file to
-# write), WORKING_DIRECTORY, CASES_PER_ENTRY (0 for whole suites). The entries take their
+# write), WORKING_DIRECTORY, CASES_PER_ENTRY (0 for whole suites), SERIAL_SUITES (suite names
+# separated by "|", whose entries CTest runs alone: they time what the machine does). The entries take their
 # environment and cost from the variables kavri_test_environment and kavri_test_cost, which the
 # including file sets.
 #
@@ -57,10 +58,15 @@ endforeach()
 
 set(script "")
 # add_entry(<name> <filter>): one CTest entry running the cases the gtest filter names.
+string(REPLACE "|" ";" serial_suites "${SERIAL_SUITES}")
 macro(add_entry name filter)
   string(APPEND script "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-         " ENVIRONMENT \"\${kavri_test_environment}\" COST \"\${kavri_test_cost}\")\n")
+         " ENVIRONMENT \"\${kavri_test_environment}\" COST \"\${kavri_test_cost}\"")
+  if(suite IN_LIST serial_suites)
+    string(APPEND script " RUN_SERIAL TRUE")
+  endif()
+  string(APPEND script ")\n")
 endmacro()
 if(NOT CASES_PER_ENTRY)
   set(CASES_PER_ENTRY 0)

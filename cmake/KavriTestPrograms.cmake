@@ -32,23 +32,25 @@ function(kavri_test_program target)
   endif()
 endfunction()
 
-# kavri_discover_tests(<target> [COST <seconds>] [CASES_PER_ENTRY <n>] [ENVIRONMENT <NAME=value>...]):
+# kavri_discover_tests(<target> [COST <seconds>] [CASES_PER_ENTRY <n>] [SERIAL_SUITES <suite>...]
+#                      [ENVIRONMENT <NAME=value>...]):
 # registers the test program's suites with CTest once it is built, one entry "<target>.<Suite>"
 # per suite, or with CASES_PER_ENTRY a longer suite cut into entries "<target>.<Suite>-1", "-2",
-# ... of at most n cases (see KavriAddTestSuites.cmake). `ctest -R <Suite>` runs a suite; gtest's
-# output names each case.
+# ... of at most n cases (see KavriAddTestSuites.cmake); the SERIAL_SUITES run with nothing beside
+# them. `ctest -R <Suite>` runs a suite; gtest's output names each case.
 # COST, a suite's usual run time, lets a parallel run start the long suites first, so that they
 # do not end it alone on one core (a clean build has no timings of its own to go by).
 set(KAVRI_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KavriAddTestSuites.cmake)
 
 function(kavri_discover_tests target)
-  cmake_parse_arguments(ARG "" "COST;CASES_PER_ENTRY" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;CASES_PER_ENTRY" "SERIAL_SUITES;ENVIRONMENT" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
   if(NOT ARG_CASES_PER_ENTRY)
     set(ARG_CASES_PER_ENTRY 0)
   endif()
+  list(JOIN ARG_SERIAL_SUITES "|" serial_suites)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   add_custom_command(
@@ -56,7 +58,7 @@ function(kavri_discover_tests target)
     BYPRODUCTS ${suites_file}
     COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D TEST_NAME=${target}
             -D OUTPUT=${suites_file} -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
-            -D CASES_PER_ENTRY=${ARG_CASES_PER_ENTRY}
+            -D CASES_PER_ENTRY=${ARG_CASES_PER_ENTRY} "-DSERIAL_SUITES=${serial_suites}"
             -P ${KAVRI_ADD_TEST_SUITES_SCRIPT}
     VERBATIM)
   # A program not built yet shows as one failing entry instead of silently running nothing.
