@@ -123,7 +123,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests asan_tests
 
-# 8 s a target keeps CI within its half hour on two cores with seventeen fuzzed targets; longer
+# 8 s a target keeps CI within its half hour on two cores with every target fuzzed; longer
 # campaigns run with scripts/run-fuzzers.sh on their own.
 KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-8}"
 
