@@ -52,6 +52,7 @@ CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBase, size_t byteP
     m_AllowNameConversions = nullptr;
     m_PositionInStack.clear();
     m_ArrayPositions.clear();
+    m_WalkEnds.clear();
     m_CurrentStackInfo = nullptr;
     m_CurrentArrayPosition = nullptr;
     m_RecordedSteps.clear();
@@ -307,13 +308,6 @@ int SafeBinaryRead::ReplayStep(const ReadPlanStep& step, const char* typeString,
     return step.result;
 }
 
-size_t SafeBinaryRead::WalkSiblings(TypeTreeIterator child, const TypeTreeIterator& end, size_t position)
-{
-    for (; !child.IsNull() && child != end; child = child.Next())
-        position = Walk(child, position);
-    return position;
-}
-
 namespace
 {
 // Walk takes WalkVariable's way over the node (it reads counts).
@@ -322,6 +316,28 @@ bool WalksVariable(const TypeNode& node)
     return node.m_ByteSize < 0 || (node.m_MetaFlag & kMetaDescendantAligns) != 0;
 }
 } // namespace
+
+size_t SafeBinaryRead::WalkSibling(const TypeTreeIterator& node, size_t position)
+{
+    if (!WalksVariable(node.GetNode()))
+        return Walk(node, position);
+    const WalkStart start{node.GetTree(), node.GetIndex(), position};
+    const auto remembered = m_WalkEnds.find(start);
+    if (remembered != m_WalkEnds.end())
+        return remembered->second;
+    const size_t end = Walk(node, position);
+    if (m_WalkEnds.size() >= kMaxRememberedWalks)
+        m_WalkEnds.clear();
+    m_WalkEnds.emplace(start, end);
+    return end;
+}
+
+size_t SafeBinaryRead::WalkSiblings(TypeTreeIterator child, const TypeTreeIterator& end, size_t position)
+{
+    for (; !child.IsNull() && child != end; child = child.Next())
+        position = WalkSibling(child, position);
+    return position;
+}
 
 SafeBinaryRead::ChildSearch SafeBinaryRead::SearchChildren(TypeTreeIterator child, size_t position, const char* name,
                                                            bool olderNames)
@@ -338,7 +354,7 @@ SafeBinaryRead::ChildSearch SafeBinaryRead::SearchChildren(TypeTreeIterator chil
         }
         search.walkedVariable = search.walkedVariable || WalksVariable(child.GetNode());
         search.walkedUnfixed = search.walkedUnfixed || !IsFixedSizeStoredNode(child.GetNode());
-        position = Walk(child, position);
+        position = WalkSibling(child, position);
     }
     search.position = position;
     return search;
@@ -479,17 +495,13 @@ size_t SafeBinaryRead::MoveToArrayElement(ReadPosition& info, const TypeTreeIter
             start = cursor.cachedArrayPosition;
             position = cursor.cachedBytePosition;
         }
-        // A walk depends only on the element's tree and the bytes it reads: one that read and
-        // skipped nothing does the same from there for every later element, so every element
-        // after the cached one (itself after the first) lies where it does. Walking each of them
-        // again would cost the element's whole tree per element (a wide tree of empty fields
-        // under a count its bytes allow made that seconds).
-        if (!cursor.elementsTakeNoBytes || start == 0)
-        {
-            const size_t from = position;
-            position = WalkElements(element, position, index - start);
-            cursor.elementsTakeNoBytes = index > start && position == from;
-        }
+        // Once one element's walk showed what every element takes, the others are not walked:
+        // walking each would cost the element's whole tree per element (a wide tree of empty
+        // fields under a count its bytes allow made that seconds).
+        if (cursor.elementBytes != kNoPosition)
+            position += size_t(index - start) * cursor.elementBytes;
+        else
+            position = WalkElements(element, position, index - start, &cursor.elementBytes);
         cursor.cachedArrayPosition = index;
         cursor.cachedBytePosition = position;
     }
@@ -538,7 +550,7 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString
         }
     }
 
-    m_CurrentArrayPosition = m_ArrayPositions.push(ArrayCursor{0, kNoPosition, kNoCachedElement, false});
+    m_CurrentArrayPosition = m_ArrayPositions.push(ArrayCursor{0, kNoPosition, kNoCachedElement, kNoPosition});
     m_CurrentStackInfo->array = m_CurrentArrayPosition;
     return true;
 }
@@ -590,18 +602,29 @@ bool SafeBinaryRead::CheckStoredCount(int64_t count, const TypeTreeIterator& ele
     return false;
 }
 
-size_t SafeBinaryRead::WalkElements(const TypeTreeIterator& element, size_t position, int32_t count)
+size_t SafeBinaryRead::WalkElements(const TypeTreeIterator& element, size_t position, int32_t count,
+                                    size_t* elementBytes)
 {
     if (count <= 0)
         return position;
     if (IsFixedSizeStoredNode(element.GetNode()))
         return position + size_t(count) * size_t(element->m_ByteSize);
-    // An element without any stored bytes (no arrays, no sized fields) only aligns, which one
-    // element does as well as all of them.
-    if (MinimumStoredSize(element) == 0)
-        count = 1;
+    size_t uniform = elementBytes != nullptr ? *elementBytes : kNoPosition;
     for (int32_t i = 0; i < count && !m_Cache.IsOutOfBounds(); ++i)
+    {
+        if (uniform != kNoPosition)
+        {
+            position += size_t(count - i) * uniform;
+            break;
+        }
+        const size_t from = position;
+        const uint64_t countsBefore = m_CountsRead;
         position = Walk(element, position);
+        if (m_CountsRead == countsBefore && (position - from) % 4 == 0)
+            uniform = position - from;
+    }
+    if (elementBytes != nullptr)
+        *elementBytes = uniform;
     return position;
 }
 
@@ -612,6 +635,7 @@ size_t SafeBinaryRead::WalkVariable(const TypeTreeIterator& node, size_t positio
     {
         int32_t count = 0;
         m_Cache.Read(count, position);
+        ++m_CountsRead;
         if (ConvertEndianess())
             SwapEndianBytes(count);
         position += 4;

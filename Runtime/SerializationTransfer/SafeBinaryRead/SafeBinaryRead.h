@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <unordered_map>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConversionFunction.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ReadPlan.h"
@@ -51,7 +52,7 @@ public:
         int32_t arrayPosition;       // index of the next element
         size_t cachedBytePosition;   // position of the cached element (kNoPosition: none)
         int32_t cachedArrayPosition; // index of the cached element (0x7FFFFFFF: none)
-        bool elementsTakeNoBytes;    // walking an element moved nothing: all later ones lie there too
+        size_t elementBytes;         // what every element takes, once known (kNoPosition until then)
     };
 
     // One open node of the stored tree.
@@ -239,8 +240,18 @@ private:
     }
     // Walk for a field whose size is not fixed (arrays, and structures that hold them).
     size_t WalkVariable(const TypeTreeIterator& node, size_t position);
-    // Skips count elements of a stored array (count already checked against the data).
-    size_t WalkElements(const TypeTreeIterator& element, size_t position, int32_t count);
+    // Walk over a sibling during a lookup: a field whose walk reads counts is walked once from a
+    // position, and later lookups that pass it again take where it ended. A name the stored tree
+    // lacks walks every sibling twice, so without it a stored tree of wide arrays of large
+    // elements costs each such lookup all the elements again (a hostile file read for minutes).
+    size_t WalkSibling(const TypeTreeIterator& node, size_t position);
+    // Skips count elements of a stored array (count already checked against the data). A walk
+    // of an element that read no counts depends only on where it starts within 4 bytes: when it
+    // also moved a multiple of 4, every element after it takes as many bytes, and the rest are
+    // skipped at once. *elementBytes (when given) holds that size, known or found here
+    // (kNoPosition while not known), so that an array read element by element walks one.
+    size_t WalkElements(const TypeTreeIterator& element, size_t position, int32_t count,
+                        size_t* elementBytes = nullptr);
     bool IsNameAllowed(const char* storedName, const char* typeName, const char* name) const;
     void PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position, const void* body = nullptr);
 
@@ -255,6 +266,30 @@ private:
     bool m_DidReadLastProperty;
     AllowNameConversions* m_AllowNameConversions;
     size_t m_TypelessDataPosition; // where the elements of the last array opened begin
+    uint64_t m_CountsRead = 0;     // array counts the walks have read
+
+    // Where WalkSibling's walks ended: by stored tree, node and start position; emptied by Init
+    // and when it holds kMaxRememberedWalks.
+    struct WalkStart
+    {
+        const TypeTree* tree;
+        size_t node;
+        size_t position;
+        bool operator==(const WalkStart& other) const
+        {
+            return tree == other.tree && node == other.node && position == other.position;
+        }
+    };
+    struct WalkStartHash
+    {
+        size_t operator()(const WalkStart& start) const
+        {
+            return std::hash<const void*>()(start.tree) ^ (start.node * 0x9E3779B97F4A7C15ull) ^
+                   (start.position * 0xC2B2AE3D27D4EB4Full);
+        }
+    };
+    static constexpr size_t kMaxRememberedWalks = 4096;
+    std::unordered_map<WalkStart, size_t, WalkStartHash> m_WalkEnds;
 
     // The steps of the entries being recorded, the innermost last.
     dynamic_array<ReadPlanStep> m_RecordedSteps;
@@ -387,16 +422,18 @@ template<class Element, class Container> void SafeBinaryRead::ReadArrayElements(
         EndTransfer();
         return;
     }
-    if (result != kNotFound)
+    // No stored element is one of these, under this name or another type it converts from: none
+    // of the elements can be read (each keeps its default), and looking each up would walk the
+    // stored elements again for nothing (a hostile tree of wide elements made that minutes).
+    if (result == kNotFound)
+        return;
+    // Only a probe: the elements below open the element node again, each with the body.
+    if (m_CurrentStackInfo->recordStart != kNotRecording)
     {
-        // Only a probe: the elements below open the element node again, each with the body.
-        if (m_CurrentStackInfo->recordStart != kNotRecording)
-        {
-            m_RecordedSteps.resize_uninitialized(m_CurrentStackInfo->recordStart);
-            m_CurrentStackInfo->recordStart = kNotRecording;
-        }
-        EndTransfer();
+        m_RecordedSteps.resize_uninitialized(m_CurrentStackInfo->recordStart);
+        m_CurrentStackInfo->recordStart = kNotRecording;
     }
+    EndTransfer();
     // Element by element: each is looked up as "data" at its index (and converted when its
     // stored type differs).
     for (auto it = data.begin(); it != data.end(); ++it)
