@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -91,8 +92,9 @@ void SetupRendererLightmaps(const LightmapSettings* settings, uint32_t packedInd
             settings != nullptr ? settings->GetRealtimeLightmapTextures(int(realtimeIndex)) : kNoRealtimeTextures;
         SelectLightmapKeyword(context, kDynamic, 2, 1);
         BindLightmapTexture(device, kDynamicLightmap, textures.color);
-        if (mode != 0)
-            BindLightmapTexture(device, kDynamicDirectionality, textures.directionality);
+        // The light pre-pass and G-buffer passes read the directions in every mode: outside the
+        // directional modes they read the black texture, no direction, which shapes nothing.
+        BindLightmapTexture(device, kDynamicDirectionality, mode != 0 ? textures.directionality : GetBlackTextureID());
         if (mode == 2)
             BindLightmapTexture(device, kDynamicNormal, textures.normal);
     }

@@ -288,9 +288,9 @@ const DeviceNote* ESFrameNote(const FrameCase& c, const FrameDevice& device)
 
 std::string FrameCaseName(const testing::TestParamInfo<FrameCase>& info) { return info.param.game; }
 
-// The frames run as three suites (three CTest entries, each in a process of its own), so that
-// the run spreads them over the machine's cores and no one entry carries every frame; each suite
-// runs again on OpenGL ES 3.0 and 2.0 against the same references (six entries more).
+// The frames run as three suites, each again on OpenGL ES 3.0 and 2.0 against the same
+// references; CTest runs each suite in entries of at most ten frames (each a process of its own),
+// so that the run spreads them over the machine's cores and no one entry carries every frame.
 class PlayerFrame : public testing::TestWithParam<FrameCase>
 {
 };
@@ -3230,15 +3230,16 @@ TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDa
     }
 }
 
-// Games/RealtimeGIPrePass.json is Games/RealtimeGIDirectional.json seen through a perspective
-// camera (an orthographic one is drawn forward) drawn by the light pre-pass path, whose final pass
-// adds the realtime lightmap to the flat ambient light; Games/RealtimeGIDeferred.json the same by
-// the G-buffer path, whose deferred pass adds it into the light accumulation. The camera's field
-// of view, 2 atan(1/4), puts the back wall, 6 units away, at 80 pixels a unit as in the
-// orthographic frames. Neither path shapes the bounce by its direction (the directional mode
-// falls back to the plain variant), so the back wall reads each texel's irradiance, where the
-// forward base pass, which shapes it, reads less: the frames tell the paths from the forward
-// one. Without the variants the back wall stayed black.
+// Games/RealtimeGIPrePass.json is Games/RealtimeGI.json seen through a perspective camera (an
+// orthographic one is drawn forward) drawn by the light pre-pass path, whose final pass adds the
+// realtime lightmap to the flat ambient light; Games/RealtimeGIDeferred.json the same by the
+// G-buffer path, whose deferred pass adds it into the light accumulation. The camera's field of
+// view, 2 atan(1/4), puts the back wall, 6 units away, at 80 pixels a unit as in the orthographic
+// frames; a script logs the path the camera drew with. The back wall reads each texel's
+// irradiance. In Games/RealtimeGIPrePassDirectional.json and RealtimeGIDeferredDirectional.json
+// the lightmaps are in the combined directional mode, and the paths shape the bounce by its
+// direction as the forward base pass does: each texel reads c (1 + n . d) / (1 + |d|). Without
+// the paths' realtime variants the back wall stayed black.
 TEST(PlayerRealtimeGIPathsFrame, ThePrePassAndDeferredPathsDrawTheRealtimeLightmap)
 {
     if (!VirtualXServer::Available())
@@ -3247,10 +3248,14 @@ TEST(PlayerRealtimeGIPathsFrame, ThePrePassAndDeferredPathsDrawTheRealtimeLightm
     {
         const char* game;
         const FrameDevice& device;
-    } runs[] = {{"RealtimeGIPrePass", kOpenGL},
-                {"RealtimeGIPrePass", kGLES20},
-                {"RealtimeGIDeferred", kOpenGL},
-                {"RealtimeGIDeferred", kGLES30}};
+        const char* path;
+        bool directional;
+    } runs[] = {{"RealtimeGIPrePass", kOpenGL, "DeferredLighting", false},
+                {"RealtimeGIPrePassDirectional", kOpenGL, "DeferredLighting", true},
+                {"RealtimeGIPrePassDirectional", kGLES20, "DeferredLighting", true},
+                {"RealtimeGIDeferred", kGLES30, "DeferredShading", false},
+                {"RealtimeGIDeferredDirectional", kOpenGL, "DeferredShading", true},
+                {"RealtimeGIDeferredDirectional", kGLES30, "DeferredShading", true}};
     for (const auto& run : runs)
     {
         SCOPED_TRACE(std::string(run.game) + " on " + run.device.name);
@@ -3258,6 +3263,7 @@ TEST(PlayerRealtimeGIPathsFrame, ThePrePassAndDeferredPathsDrawTheRealtimeLightm
         RGBImage image;
         std::string output;
         ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(run.game, "", 3, folder, frame, image, {}, &output, run.device));
+        EXPECT_NE(std::string::npos, output.find(std::string("[RenderingPath] ") + run.path)) << output;
         WhiteWallsSolve solve;
         ASSERT_NO_FATAL_FAILURE(SolveWhiteWalls(folder / (std::string(run.game) + "_Data"), solve));
         const struct
@@ -3267,14 +3273,14 @@ TEST(PlayerRealtimeGIPathsFrame, ThePrePassAndDeferredPathsDrawTheRealtimeLightm
         for (const auto& p : probes)
         {
             const size_t texel = size_t(p.texelY) * solve.atlasWidth + size_t(p.texelX);
-            const GIKit::Rgb& expected = solve.atlas[texel];
-            ASSERT_GT(expected.r, 0.02f) << "the kit bounces red onto texel (" << p.texelX << ", " << p.texelY << ")";
+            const GIKit::Rgb& irradiance = solve.atlas[texel];
+            ASSERT_GT(irradiance.r, 0.02f) << "the kit bounces red onto texel (" << p.texelX << ", " << p.texelY << ")";
             const GIKit::Vec3& d = solve.directions[texel];
-            const float shaped = (1 - d.z) / (1 + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-            ASSERT_LT(expected.r * 255.0f * shaped + 5, expected.r * 255.0f) << "the forward pass would read less";
+            const float factor = (1 - d.z) / (1 + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            ASSERT_LT(factor, 0.95f) << "the bounce arrives obliquely";
+            const float expected = irradiance.r * 255.0f * (run.directional ? factor : 1.0f);
             const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
-            EXPECT_NEAR(expected.r * 255.0f, float(pixel[0]), 4.0f) << "pixel (" << p.x << ", " << p.y << ")\n"
-                                                                    << output;
+            EXPECT_NEAR(expected, float(pixel[0]), 4.0f) << "pixel (" << p.x << ", " << p.y << ")\n" << output;
             EXPECT_LE(int(pixel[1]), 3) << "pixel (" << p.x << ", " << p.y << "), green";
             EXPECT_LE(int(pixel[2]), 3) << "pixel (" << p.x << ", " << p.y << "), blue";
         }

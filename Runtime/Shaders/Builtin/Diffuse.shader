@@ -17,8 +17,8 @@
 // flat ambient colour. Under the G-buffer path the deferred pass writes the albedo, the normal
 // and the flat ambient light into the G-buffer (GBufferPass.glslinc). On both paths a lightmapped
 // object ("LIGHTMAP_ON") takes its baked lightmap in place of the ambient colour, and one in a
-// realtime GI system ("DYNAMICLIGHTMAP_ON") adds its realtime lightmap (without the directional
-// modes' shaping, which needs the normal the final pass does not have). Elsewhere the second
+// realtime GI system ("DYNAMICLIGHTMAP_ON") adds its realtime lightmap, shaped by its directions
+// in the directional modes as the forward base pass shapes it. Elsewhere the second
 // sub-shader lights per vertex: the lit colour is doubled so that a fully lit white surface shows
 // the texture at full brightness. The meta pass (Meta.glslinc) draws the albedo (texture times
 // colour) in the object's lightmap layout for realtime GI.
