@@ -1,9 +1,10 @@
-# kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...])
+# kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...]
+#                  [TEST_SERIAL_SUITES <suites>...])
 # kavri_add_module(<Name> SOURCE_DIRS <dirs or files>... [TEST_DIRS <dirs>...] [DEPENDS ...] [TEST_DEPENDS ...])
 # One static library per subsystem: every .c and .cpp below <dir> outside Tests folders and
 # outside sub-folders with a CMakeLists.txt of their own (each a library of its own, added by
 # the enclosing folder's CMakeLists.txt). The Tests folder (when present) becomes the test
-# program <Name>Tests, run through CTest.
+# program <Name>Tests, run through CTest; the TEST_SERIAL_SUITES run with nothing beside them.
 # The second form serves a folder holding two libraries: the library takes every .c and .cpp
 # below the listed folders and the listed .c and .cpp files (a listed header is owned, not
 # compiled), the test program the .cpp directly in TEST_DIRS.
@@ -65,7 +66,7 @@ function(kavri_filter_test_sources out)
 endfunction()
 
 function(kavri_add_module name)
-  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCE_DIRS;TEST_DIRS;DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCE_DIRS;TEST_DIRS;DEPENDS;TEST_DEPENDS;TEST_SERIAL_SUITES" ${ARGN})
   if(ARG_DIRECTORY)
     set(ARG_SOURCE_DIRS ${ARG_DIRECTORY})
   endif()
@@ -119,7 +120,8 @@ function(kavri_add_module name)
     add_executable(${name}Tests ${tests})
     kavri_test_program(${name}Tests)
     target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPENDS} GTest::gtest GTest::gmock)
-    kavri_discover_tests(${name}Tests ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
+    kavri_discover_tests(${name}Tests SERIAL_SUITES ${ARG_TEST_SERIAL_SUITES}
+                         ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
   endif()
 endfunction()
 
