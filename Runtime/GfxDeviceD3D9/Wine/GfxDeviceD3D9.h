@@ -1,0 +1,68 @@
+#pragma once
+// The Direct3D 9 device (renderer 1) on Wine's Direct3D 9. It creates the API device on a window
+// of its own, presents, limits the frames buffered ahead of the GPU and recovers from a lost
+// device by resetting it. Clears, viewport, scissor and read-back reach the API; the operations
+// it does not carry out yet keep the null device's bodies, which draw nothing.
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
+
+class GfxDeviceD3D9 : public NullGfxDevice
+{
+public:
+    GfxDeviceD3D9();
+    ~GfxDeviceD3D9() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetViewport(const RectInt& rect) override;
+    void GetViewport(RectInt& out) const override { out = m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(RectInt& out) const override { out = m_ScissorRect; }
+
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    bool IsValidState() override { return m_DeviceLost == 0; }
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void* GetNativeGfxDevice() override;
+    int GetCurrentTargetWidth() const override { return m_CurrentTargetWidth; }
+    int GetCurrentTargetHeight() const override { return m_CurrentTargetHeight; }
+    void SetCurrentTargetSize(int width, int height) override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+    // Lets every dynamic buffer, the frame queries and the dynamic buffer go before a reset.
+    void ReleaseBeforeReset();
+    bool HandleD3DDeviceLost();
+    bool ResetD3DDevice();
+    void BindBackBuffer();
+    // Marks the device lost (a present or a reset reported it).
+    void SetDeviceLost() { m_DeviceLost = 1; }
+
+private:
+    void LimitBufferedFrames();
+    void ReleaseFrameQueries();
+    void BlitScaledBackBuffer(int x, int y, int width, int height);
+
+    int m_DeviceLost = 0;
+    RectInt m_Viewport;
+    RectInt m_ScissorRect;
+    int m_ScissorEnabled = -1; // -1 unknown
+    int m_CurrentTargetWidth = 0;
+    int m_CurrentTargetHeight = 0;
+};
+
+// Creates the API device (creation path) or resets it (an API device exists) for the given back
+// buffer and render sizes. A null window means the layer's own device window, made or resized
+// to the back-buffer size. The out values: bytes per colour, display and depth pixel, samples.
+bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, int backBufferHeight, int renderWidth,
+                     int renderHeight, int refreshRate, bool fullscreen, int vsyncCount, int antiAliasing,
+                     int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outSamples);
+
+// The creator selection calls for renderer 1: null when the runtime or the device cannot start.
+GfxDevice* CreateD3D9GfxDevice(bool forceReference);
