@@ -1,8 +1,11 @@
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9FixedFunctionShaders.h"
+#include <algorithm>
 #include <map>
+#include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceD3D9/D3D9ErrorStrings.h"
 #include "Runtime/GfxDeviceD3D9/D3D9FixedFunctionVertexProgram.h"
+#include "Runtime/GfxDeviceD3D9/D3D9TextureCombinerProgram.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Assembler.h"
 
@@ -13,6 +16,21 @@ std::map<uint64_t, D3D9FixedFunctionVertexShader>& VertexShaderCache()
 {
     static std::map<uint64_t, D3D9FixedFunctionVertexShader> s_Cache;
     return s_Cache;
+}
+
+struct CombinerShaderEntry
+{
+    uint32_t colorWords[4];
+    uint32_t alphaWords[4];
+    bool addSpecular;
+    IDirect3DPixelShader9* shader;
+};
+
+// Index: (stage count - 1) * 2 + vertex colours.
+std::vector<CombinerShaderEntry>* CombinerShaderLists()
+{
+    static std::vector<CombinerShaderEntry> s_Lists[8];
+    return s_Lists;
 }
 }
 
@@ -51,4 +69,66 @@ void ReleaseFixedFunctionVertexShaders()
         if (entry.shader != nullptr)
             entry.shader->Release();
     VertexShaderCache().clear();
+}
+
+IDirect3DPixelShader9* GetTextureCombinerPixelShader(IDirect3DDevice9& device, int stageCount,
+                                                     const uint32_t* colorWords, const uint32_t* alphaWords,
+                                                     bool hasVertexColor, bool addSpecular)
+{
+    const uint32_t defaultWords[1] = {kD3D9DefaultCombinerWord};
+    if (stageCount <= 0)
+    {
+        stageCount = 1;
+        colorWords = alphaWords = defaultWords;
+    }
+    if (stageCount > 4)
+        stageCount = 4;
+    CombinerShaderEntry entry = {};
+    for (int stage = 0; stage < stageCount; ++stage)
+    {
+        entry.colorWords[stage] = colorWords[stage];
+        entry.alphaWords[stage] = alphaWords[stage];
+    }
+    entry.addSpecular = addSpecular;
+    std::vector<CombinerShaderEntry>& list = CombinerShaderLists()[(stageCount - 1) * 2 + (hasVertexColor ? 1 : 0)];
+    for (const CombinerShaderEntry& cached : list)
+        if (cached.addSpecular == addSpecular &&
+            std::equal(cached.colorWords, cached.colorWords + stageCount, entry.colorWords) &&
+            std::equal(cached.alphaWords, cached.alphaWords + stageCount, entry.alphaWords))
+            return cached.shader;
+    const std::string text =
+        BuildTextureCombinerProgram(stageCount, colorWords, alphaWords, hasVertexColor, addSpecular);
+    if (ID3DXBuffer* code = AssembleD3D9Shader(text.c_str(), "fixed function combiners"))
+    {
+        const HRESULT hr = device.CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &entry.shader);
+        if (FAILED(hr))
+        {
+            const std::string message = "D3D9 Combiners: failed to create pixel shader representation: " + text + " [" +
+                                        GetD3D9ErrorString(uint32_t(hr)) + "]";
+            DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, 1);
+            entry.shader = nullptr;
+        }
+        code->Release();
+    }
+    list.push_back(entry);
+    return entry.shader;
+}
+
+size_t GetTextureCombinerPixelShaderCount()
+{
+    size_t count = 0;
+    for (int i = 0; i < 8; ++i)
+        count += CombinerShaderLists()[i].size();
+    return count;
+}
+
+void ReleaseTextureCombinerPixelShaders()
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        for (CombinerShaderEntry& entry : CombinerShaderLists()[i])
+            if (entry.shader != nullptr)
+                entry.shader->Release();
+        CombinerShaderLists()[i].clear();
+    }
 }

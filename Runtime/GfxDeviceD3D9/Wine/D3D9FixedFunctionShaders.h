@@ -19,3 +19,12 @@ const D3D9FixedFunctionVertexShader& GetFixedFunctionVertexShader(IDirect3DDevic
 size_t GetFixedFunctionVertexShaderCount();
 // Releases every cached shader (device destruction).
 void ReleaseFixedFunctionVertexShaders();
+
+// The pixel shader of up to four combiner stages (count 0: the default stage), shared by every
+// pass with the same words: eight lists by stage count and vertex colours. Null when assembly or
+// creation failed (kept, so the words are not tried again).
+IDirect3DPixelShader9* GetTextureCombinerPixelShader(IDirect3DDevice9& device, int stageCount,
+                                                     const uint32_t* colorWords, const uint32_t* alphaWords,
+                                                     bool hasVertexColor, bool addSpecular);
+size_t GetTextureCombinerPixelShaderCount();
+void ReleaseTextureCombinerPixelShaders();

@@ -156,6 +156,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
     ReleaseSharedBuffers();
     ReleaseFrameQueries();
     DeleteDynamicVBO();
+    ReleaseTextureCombinerPixelShaders();
     ReleaseFixedFunctionVertexShaders();
     DestroyD3D9Device();
     CleanupDirect3D();

@@ -51,3 +51,48 @@ TEST(D3D9FixedFunctionShaders, AnAssemblyErrorNamesThePassAndGivesNoCode)
         << log.Text();
     EXPECT_TRUE(log.Contains("Shader Assembly: vs_2_0\nmov oPos, v99")) << log.Text();
 }
+
+TEST(D3D9FixedFunctionShaders, CombinerStagesAssembleAndAreSharedBySameWords)
+{
+    GfxDeviceD3D9* device = D3D9TestSupport::GetTestDevice();
+    ASSERT_NE(nullptr, device);
+    IDirect3DDevice9& api = *GetD3D9Runtime().device;
+    ReleaseTextureCombinerPixelShaders();
+    // Words: argument sources and modifiers, operation (bits 8-15) and scale (bits 24-31).
+    const uint32_t modulate = 0x01010103u; // texture x primary
+    const uint32_t replaceTexture2x = 0x02010000u;
+    const uint32_t addOneMinusConstant = 0x0101020Au; // texture + (1 - constant)
+    const uint32_t subtract = 0x01050403u;            // texture alpha - primary
+    const uint32_t lerpByPrevious = 0x01018000u;      // lerp(texture, previous) by the previous alpha
+    const uint32_t madByConstant = 0x0101A203u;       // texture x constant alpha + primary
+    const uint32_t dot3 = 0x01010602u;                // texture . constant
+    struct Case
+    {
+        int count;
+        uint32_t color[4];
+        uint32_t alpha[4];
+    };
+    const Case cases[] = {
+        {0, {}, {}},
+        {1, {modulate}, {modulate}},
+        {1, {replaceTexture2x}, {replaceTexture2x}},
+        {1, {addOneMinusConstant}, {modulate}},
+        {1, {subtract}, {subtract}},
+        {2, {modulate, lerpByPrevious}, {modulate, lerpByPrevious}},
+        {2, {modulate, madByConstant}, {modulate, modulate}},
+        {1, {dot3}, {modulate}},
+        {4, {modulate, modulate, lerpByPrevious, replaceTexture2x}, {modulate, modulate, modulate, modulate}},
+    };
+    for (bool vertexColor : {false, true})
+        for (bool specular : {false, true})
+            for (const Case& c : cases)
+            {
+                KavriTestSupport::LogCapture log;
+                IDirect3DPixelShader9* shader =
+                    GetTextureCombinerPixelShader(api, c.count, c.color, c.alpha, vertexColor, specular);
+                EXPECT_NE(nullptr, shader) << c.count << " stages, word " << std::hex << c.color[0] << "\n"
+                                           << log.Text();
+                EXPECT_EQ(shader, GetTextureCombinerPixelShader(api, c.count, c.color, c.alpha, vertexColor, specular));
+            }
+    EXPECT_EQ(4 * (sizeof(cases) / sizeof(cases[0])), GetTextureCombinerPixelShaderCount());
+}
