@@ -156,6 +156,8 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
     ReleaseSharedBuffers();
     ReleaseFrameQueries();
     DeleteDynamicVBO();
+    ReleaseAllBuffers();
+    m_VertexDeclarations.Clear();
     ReleaseTextureCombinerPixelShaders();
     ReleaseFixedFunctionVertexShaders();
     DestroyD3D9Device();
@@ -444,6 +446,9 @@ bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, i
         }
         TellPlugins(kPluginDeviceAfterReset);
         runtime.windowed = copy.Windowed != FALSE;
+        // A reset sets every API state back to its default: nothing the device remembers holds.
+        if (!lost)
+            device.InvalidateState();
         if (frameOpen && !lost)
             device.BeginFrame();
     }

@@ -1,10 +1,13 @@
 #pragma once
 // The Direct3D 9 device (renderer 1) on Wine's Direct3D 9. It creates the API device on a window
 // of its own, presents, limits the frames buffered ahead of the GPU and recovers from a lost
-// device by resetting it. Clears, viewport, scissor and read-back reach the API; the operations
-// it does not carry out yet keep the null device's bodies, which draw nothing.
+// device by resetting it. Clears, viewport, scissor, read-back, transforms, buffers and draws
+// with the generated fixed-function shaders reach the API; the operations it does not carry out
+// yet keep the null device's bodies, which draw nothing.
+#include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9VertexDeclarations.h"
 
 class GfxDeviceD3D9 : public NullGfxDevice
 {
@@ -32,6 +35,37 @@ public:
     int GetCurrentTargetHeight() const override { return m_CurrentTargetHeight; }
     void SetCurrentTargetSize(int width, int height) override;
 
+    // Transforms.
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_Transform.worldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Transform.projectionMatrixOriginal; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+
+    // Buffers and drawing.
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                     const ChannelAssigns& channels) override;
+    // The colour of fixed-function passes without vertex colours: pixel constant c4.
+    void SetColor(const float color[4]) override;
+    // Binds the fixed-function vertex shader of the current state with its constants and the
+    // default combiner, before every draw.
+    void BeforeDrawCall() override;
+
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
@@ -49,7 +83,16 @@ private:
     void ReleaseFrameQueries();
     void BlitScaledBackBuffer(int x, int y, int width, int height);
 
+    void SetVertexConstants(int first, const float* values, int count);
+
     int m_DeviceLost = 0;
+    TransformState m_Transform;
+    Matrix4x4f m_DeviceProjection;
+    D3D9VertexDeclarationCache m_VertexDeclarations;
+    // The vertex channels of the draw being prepared (bit per ShaderChannel).
+    uint32_t m_DrawChannelMask = 0;
+    IDirect3DVertexShader9* m_BoundVertexShader = nullptr;
+    IDirect3DPixelShader9* m_BoundPixelShader = nullptr;
     RectInt m_Viewport;
     RectInt m_ScissorRect;
     int m_ScissorEnabled = -1; // -1 unknown

@@ -10,6 +10,8 @@ void GfxDeviceD3D9::InvalidateState()
 {
     NullGfxDevice::InvalidateState();
     m_ScissorEnabled = -1;
+    m_BoundVertexShader = nullptr;
+    m_BoundPixelShader = nullptr;
     D3D9Runtime& runtime = GetD3D9Runtime();
     if (runtime.device == nullptr || m_DeviceLost)
         return;
