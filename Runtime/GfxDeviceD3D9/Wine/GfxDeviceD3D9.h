@@ -4,6 +4,7 @@
 // device by resetting it. Clears, viewport, scissor, read-back, transforms, buffers and draws
 // with the generated fixed-function shaders reach the API; the operations it does not carry out
 // yet keep the null device's bodies, which draw nothing.
+#include <map>
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
@@ -34,6 +35,21 @@ public:
     int GetCurrentTargetWidth() const override { return m_CurrentTargetWidth; }
     int GetCurrentTargetHeight() const override { return m_CurrentTargetHeight; }
     void SetCurrentTargetSize(int width, int height) override;
+
+    // Render state: one state object per description; a shadow of every render state sent.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
 
     // Transforms.
     void SetWorldMatrix(const Matrix4x4f& world) override;
@@ -84,6 +100,35 @@ private:
     void BlitScaledBackBuffer(int x, int y, int width, int height);
 
     void SetVertexConstants(int first, const float* values, int count);
+    void SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value);
+    void ForgetRenderStates();
+    bool IsWindingFlipped() const;
+    void ApplyCullMode();
+    void ApplyStencilOps();
+
+    struct DescriptionOrder
+    {
+        bool operator()(const GfxBlendState& a, const GfxBlendState& b) const;
+        bool operator()(const GfxDepthState& a, const GfxDepthState& b) const;
+        bool operator()(const GfxStencilState& a, const GfxStencilState& b) const;
+        bool operator()(const GfxRasterState& a, const GfxRasterState& b) const;
+    };
+    std::map<GfxBlendState, DeviceBlendState, DescriptionOrder> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthState, DescriptionOrder> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilState, DescriptionOrder> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, DescriptionOrder> m_RasterStates;
+    static const int kRenderStateCacheSize = 256;
+    DWORD m_RenderStateCache[kRenderStateCacheSize] = {};
+    bool m_RenderStateKnown[kRenderStateCacheSize] = {};
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    float m_CurrentAlphaRef = -1.0f;
+    int m_CurrentStencilRef = -1;
+    int m_CullMode = -1;
+    bool m_OddNegativeScale = false;
+    bool m_Wireframe = false;
 
     int m_DeviceLost = 0;
     TransformState m_Transform;

@@ -12,6 +12,7 @@ void GfxDeviceD3D9::InvalidateState()
     m_ScissorEnabled = -1;
     m_BoundVertexShader = nullptr;
     m_BoundPixelShader = nullptr;
+    ForgetRenderStates();
     D3D9Runtime& runtime = GetD3D9Runtime();
     if (runtime.device == nullptr || m_DeviceLost)
         return;
