@@ -8,145 +8,103 @@
 namespace
 {
 bool IsDynamicMode(int mode) { return mode != kGfxBufferModeStatic; }
-
 DWORD UsageOf(int mode) { return IsDynamicMode(mode) ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : D3DUSAGE_WRITEONLY; }
 D3DPOOL PoolOf(int mode) { return IsDynamicMode(mode) ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED; }
 DWORD LockFlagsOf(int mode, size_t offset)
 {
     return IsDynamicMode(mode) ? (offset == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE) : 0;
 }
-
-template<class ApiBuffer> void ReleaseApi(ApiBuffer*& buffer, bool& locked)
-{
-    if (buffer == nullptr)
-        return;
-    if (locked)
-        buffer->Unlock();
-    locked = false;
-    buffer->Release();
-    buffer = nullptr;
 }
 
-template<class ApiBuffer>
-void* LockApi(ApiBuffer* buffer, int mode, size_t capacity, size_t offset, size_t bytes, bool& locked, const char* kind)
+template<> HRESULT VertexBufferD3D9::CreateApi(IDirect3DDevice9& device, UINT bytes, DWORD usage, D3DPOOL pool)
 {
-    if (buffer == nullptr)
+    return device.CreateVertexBuffer(bytes, usage, 0, pool, &m_Buffer, nullptr);
+}
+template<> const char* VertexBufferD3D9::KindName() { return "vertex"; }
+template<> HRESULT IndexBufferD3D9::CreateApi(IDirect3DDevice9& device, UINT bytes, DWORD usage, D3DPOOL pool)
+{
+    return device.CreateIndexBuffer(bytes, usage, D3DFMT_INDEX16, pool, &m_Buffer, nullptr);
+}
+template<> const char* IndexBufferD3D9::KindName() { return "index"; }
+
+template<class Base, class ApiBuffer> void D3D9Buffer<Base, ApiBuffer>::ReleaseApi()
+{
+    if (m_Buffer == nullptr)
+        return;
+    if (m_Locked)
+        m_Buffer->Unlock();
+    m_Locked = false;
+    m_Buffer->Release();
+    m_Buffer = nullptr;
+}
+
+template<class Base, class ApiBuffer> void D3D9Buffer<Base, ApiBuffer>::ReleaseStorage()
+{
+    // Managed storage survives a reset; the others go and are made again at the next write.
+    if (IsDynamicMode(this->m_Mode))
+        ReleaseApi();
+}
+
+template<class Base, class ApiBuffer>
+bool D3D9Buffer<Base, ApiBuffer>::Update(IDirect3DDevice9& device, int mode, size_t bytes, const void* data)
+{
+    if (m_Buffer == nullptr || bytes > this->m_Capacity || mode != this->m_Mode)
     {
-        printf_console("d3d: attempt to write a %s buffer without storage\n", kind);
+        ReleaseApi();
+        this->m_Mode = mode;
+        this->m_Capacity = bytes;
+        if (bytes == 0)
+            return true;
+        const HRESULT hr = CreateApi(device, UINT(bytes), UsageOf(mode), PoolOf(mode));
+        if (FAILED(hr))
+        {
+            printf_console("d3d: failed to create %s buffer of size %zu [%s]\n", KindName(), bytes,
+                           GetD3D9ErrorString(uint32_t(hr)));
+            m_Buffer = nullptr;
+            return false;
+        }
+    }
+    if (data == nullptr || bytes == 0)
+        return true;
+    void* target = Lock(0, bytes);
+    if (target == nullptr)
+        return false;
+    memcpy(target, data, bytes);
+    Unlock();
+    return true;
+}
+
+template<class Base, class ApiBuffer> void* D3D9Buffer<Base, ApiBuffer>::Lock(size_t offset, size_t bytes)
+{
+    if (m_Buffer == nullptr)
+    {
+        printf_console("d3d: attempt to write a %s buffer without storage\n", KindName());
         return nullptr;
     }
-    if (offset > capacity || bytes > capacity - offset || locked)
+    const size_t capacity = this->m_Capacity;
+    if (offset > capacity || bytes > capacity - offset || m_Locked)
     {
-        printf_console("d3d: a %s buffer write of %zu bytes at %zu does not fit its %zu bytes\n", kind, bytes, offset,
-                       capacity);
+        printf_console("d3d: a %s buffer write of %zu bytes at %zu does not fit its %zu bytes\n", KindName(), bytes,
+                       offset, capacity);
         return nullptr;
     }
     void* data = nullptr;
-    const HRESULT hr = buffer->Lock(UINT(offset), UINT(bytes), &data, LockFlagsOf(mode, offset));
+    const HRESULT hr = m_Buffer->Lock(UINT(offset), UINT(bytes), &data, LockFlagsOf(this->m_Mode, offset));
     if (FAILED(hr))
     {
-        printf_console("d3d: failed to lock a %s buffer [%s]\n", kind, GetD3D9ErrorString(uint32_t(hr)));
+        printf_console("d3d: failed to lock a %s buffer [%s]\n", KindName(), GetD3D9ErrorString(uint32_t(hr)));
         return nullptr;
     }
-    locked = true;
+    m_Locked = true;
     return data;
 }
-}
 
-VertexBufferD3D9::~VertexBufferD3D9() { ReleaseApi(m_Buffer, m_Locked); }
-
-void VertexBufferD3D9::ReleaseStorage()
-{
-    // Managed storage survives a reset; the others go and are made again at the next write.
-    if (IsDynamicMode(m_Mode))
-        ReleaseApi(m_Buffer, m_Locked);
-}
-
-bool VertexBufferD3D9::Update(IDirect3DDevice9& device, int mode, size_t bytes, const void* data)
-{
-    if (m_Buffer == nullptr || bytes > m_Capacity || mode != m_Mode)
-    {
-        ReleaseApi(m_Buffer, m_Locked);
-        m_Mode = mode;
-        m_Capacity = bytes;
-        if (bytes == 0)
-            return true;
-        const HRESULT hr = device.CreateVertexBuffer(UINT(bytes), UsageOf(mode), 0, PoolOf(mode), &m_Buffer, nullptr);
-        if (FAILED(hr))
-        {
-            printf_console("d3d: failed to create vertex buffer of size %zu [%s]\n", bytes,
-                           GetD3D9ErrorString(uint32_t(hr)));
-            m_Buffer = nullptr;
-            return false;
-        }
-    }
-    if (data == nullptr || bytes == 0)
-        return true;
-    void* target = Lock(0, bytes);
-    if (target == nullptr)
-        return false;
-    memcpy(target, data, bytes);
-    Unlock();
-    return true;
-}
-
-void* VertexBufferD3D9::Lock(size_t offset, size_t bytes)
-{
-    return LockApi(m_Buffer, m_Mode, m_Capacity, offset, bytes, m_Locked, "vertex");
-}
-
-void VertexBufferD3D9::Unlock()
+template<class Base, class ApiBuffer> void D3D9Buffer<Base, ApiBuffer>::Unlock()
 {
     if (m_Buffer != nullptr && m_Locked)
         m_Buffer->Unlock();
     m_Locked = false;
 }
 
-IndexBufferD3D9::~IndexBufferD3D9() { ReleaseApi(m_Buffer, m_Locked); }
-
-void IndexBufferD3D9::ReleaseStorage()
-{
-    if (IsDynamicMode(m_Mode))
-        ReleaseApi(m_Buffer, m_Locked);
-}
-
-bool IndexBufferD3D9::Update(IDirect3DDevice9& device, int mode, size_t bytes, const void* data)
-{
-    if (m_Buffer == nullptr || bytes > m_Capacity || mode != m_Mode)
-    {
-        ReleaseApi(m_Buffer, m_Locked);
-        m_Mode = mode;
-        m_Capacity = bytes;
-        if (bytes == 0)
-            return true;
-        const HRESULT hr =
-            device.CreateIndexBuffer(UINT(bytes), UsageOf(mode), D3DFMT_INDEX16, PoolOf(mode), &m_Buffer, nullptr);
-        if (FAILED(hr))
-        {
-            printf_console("d3d: failed to create index buffer of size %zu [%s]\n", bytes,
-                           GetD3D9ErrorString(uint32_t(hr)));
-            m_Buffer = nullptr;
-            return false;
-        }
-    }
-    if (data == nullptr || bytes == 0)
-        return true;
-    void* target = Lock(0, bytes);
-    if (target == nullptr)
-        return false;
-    memcpy(target, data, bytes);
-    Unlock();
-    return true;
-}
-
-void* IndexBufferD3D9::Lock(size_t offset, size_t bytes)
-{
-    return LockApi(m_Buffer, m_Mode, m_Capacity, offset, bytes, m_Locked, "index");
-}
-
-void IndexBufferD3D9::Unlock()
-{
-    if (m_Buffer != nullptr && m_Locked)
-        m_Buffer->Unlock();
-    m_Locked = false;
-}
+template class D3D9Buffer<VertexBuffer, IDirect3DVertexBuffer9>;
+template class D3D9Buffer<IndexBuffer, IDirect3DIndexBuffer9>;

@@ -66,6 +66,33 @@ const Matrix4x4f& GfxDeviceD3D9::GetWorldViewMatrix() const
 
 const Matrix4x4f& GfxDeviceD3D9::GetViewMatrix() const { return m_BuiltinParams.GetMatrix(kShaderMatView); }
 
+namespace
+{
+template<class D3D9BufferType, class Base> void UpdateBuffer(Base& buffer, int mode, size_t bytes, const void* data)
+{
+    if (ApiDevice() != nullptr)
+        static_cast<D3D9BufferType&>(buffer).Update(*ApiDevice(), mode, bytes, data);
+}
+
+template<class D3D9BufferType, class Base> void* BeginWriteBuffer(Base& buffer, size_t offset, size_t bytes)
+{
+    D3D9BufferType& d3d9 = static_cast<D3D9BufferType&>(buffer);
+    // A dynamic buffer released by a reset comes back at its next write.
+    if (d3d9.IsStorageLost() && ApiDevice() != nullptr)
+        d3d9.Update(*ApiDevice(), d3d9.GetMode(), d3d9.GetCapacity(), nullptr);
+    return d3d9.Lock(offset, bytes);
+}
+
+template<class D3D9BufferType, class Base> void DeleteBuffer(GfxBufferList& list, Base* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    list.Remove(buffer);
+    D3D9BufferType* d3d9 = static_cast<D3D9BufferType*>(buffer);
+    KAVRI_DELETE(d3d9, kMemGfxDevice);
+}
+}
+
 IndexBuffer* GfxDeviceD3D9::CreateIndexBuffer()
 {
     IndexBufferD3D9* buffer = KAVRI_NEW(IndexBufferD3D9, kMemGfxDevice)();
@@ -75,29 +102,17 @@ IndexBuffer* GfxDeviceD3D9::CreateIndexBuffer()
 
 void GfxDeviceD3D9::UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data)
 {
-    if (ApiDevice() != nullptr)
-        static_cast<IndexBufferD3D9&>(buffer).Update(*ApiDevice(), mode, bytes, data);
+    UpdateBuffer<IndexBufferD3D9>(buffer, mode, bytes, data);
 }
 
 void* GfxDeviceD3D9::BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes)
 {
-    IndexBufferD3D9& d3d9 = static_cast<IndexBufferD3D9&>(buffer);
-    // A dynamic buffer released by a reset comes back at its next write.
-    if (d3d9.IsStorageLost() && ApiDevice() != nullptr)
-        d3d9.Update(*ApiDevice(), d3d9.GetMode(), d3d9.GetCapacity(), nullptr);
-    return d3d9.Lock(offset, bytes);
+    return BeginWriteBuffer<IndexBufferD3D9>(buffer, offset, bytes);
 }
 
 void GfxDeviceD3D9::EndWriteIndices(IndexBuffer& buffer, size_t) { static_cast<IndexBufferD3D9&>(buffer).Unlock(); }
 
-void GfxDeviceD3D9::DeleteIndexBuffer(IndexBuffer* buffer)
-{
-    if (buffer == nullptr)
-        return;
-    m_IndexBuffers.Remove(buffer);
-    IndexBufferD3D9* d3d9 = static_cast<IndexBufferD3D9*>(buffer);
-    KAVRI_DELETE(d3d9, kMemGfxDevice);
-}
+void GfxDeviceD3D9::DeleteIndexBuffer(IndexBuffer* buffer) { DeleteBuffer<IndexBufferD3D9>(m_IndexBuffers, buffer); }
 
 VertexBuffer* GfxDeviceD3D9::CreateVertexBuffer()
 {
@@ -108,27 +123,19 @@ VertexBuffer* GfxDeviceD3D9::CreateVertexBuffer()
 
 void GfxDeviceD3D9::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data)
 {
-    if (ApiDevice() != nullptr)
-        static_cast<VertexBufferD3D9&>(buffer).Update(*ApiDevice(), mode, bytes, data);
+    UpdateBuffer<VertexBufferD3D9>(buffer, mode, bytes, data);
 }
 
 void* GfxDeviceD3D9::BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes)
 {
-    VertexBufferD3D9& d3d9 = static_cast<VertexBufferD3D9&>(buffer);
-    if (d3d9.IsStorageLost() && ApiDevice() != nullptr)
-        d3d9.Update(*ApiDevice(), d3d9.GetMode(), d3d9.GetCapacity(), nullptr);
-    return d3d9.Lock(offset, bytes);
+    return BeginWriteBuffer<VertexBufferD3D9>(buffer, offset, bytes);
 }
 
 void GfxDeviceD3D9::EndWriteVertices(VertexBuffer& buffer, size_t) { static_cast<VertexBufferD3D9&>(buffer).Unlock(); }
 
 void GfxDeviceD3D9::DeleteVertexBuffer(VertexBuffer* buffer)
 {
-    if (buffer == nullptr)
-        return;
-    m_VertexBuffers.Remove(buffer);
-    VertexBufferD3D9* d3d9 = static_cast<VertexBufferD3D9*>(buffer);
-    KAVRI_DELETE(d3d9, kMemGfxDevice);
+    DeleteBuffer<VertexBufferD3D9>(m_VertexBuffers, buffer);
 }
 
 VertexDeclaration* GfxDeviceD3D9::GetVertexDeclaration(const VertexChannelsLayout& layout)
