@@ -26,14 +26,30 @@ const float* Read(const FloatImage* image, int x, int y)
 {
     if (image == nullptr || image->width == 0)
         return kBlack;
+    // Most reads are of the same pixel of a source of the same size: no wrapping then.
+    if (unsigned(x) < unsigned(image->width) && unsigned(y) < unsigned(image->height))
+        return image->At(x, y);
     return image->At(Wrap(x, image->width), Wrap(y, image->height));
 }
 
-// Cell coordinates of a pixel centre on a lattice of `cells` per side.
-void CellPosition(int x, int y, const NodeContext& c, int cells, float& u, float& v)
+// Where a pixel centre lies on a lattice of `cells` per side: its cell and the offset within it.
+struct LatticePoint
 {
-    u = (float(x) + 0.5f) * float(cells) / float(c.width);
-    v = (float(y) + 0.5f) * float(cells) / float(c.height);
+    float u, v;   // in cells
+    int ix, iy;   // the cell
+    float dx, dy; // 0 to 1 within it
+};
+
+LatticePoint Locate(int x, int y, const NodeContext& c, int cells)
+{
+    LatticePoint p;
+    p.u = (float(x) + 0.5f) * float(cells) / float(c.width);
+    p.v = (float(y) + 0.5f) * float(cells) / float(c.height);
+    p.ix = int(std::floor(p.u));
+    p.iy = int(std::floor(p.v));
+    p.dx = p.u - float(p.ix);
+    p.dy = p.v - float(p.iy);
+    return p;
 }
 
 uint32_t NoiseSeed(const NodeContext& c, float seedParam)
@@ -74,10 +90,9 @@ void ValueNoise(const std::array<float, kNodeParams>& p, const NodeContext& c, F
     int cells = AtLeastOne(p[0]);
     uint32_t seed = NoiseSeed(c, p[1]);
     ForEachPixel(c, out, [&](int x, int y, float* px) {
-        float u, v;
-        CellPosition(x, y, c, cells, u, v);
-        int ix = int(std::floor(u)), iy = int(std::floor(v));
-        float fx = Smooth(u - float(ix)), fy = Smooth(v - float(iy));
+        LatticePoint l = Locate(x, y, c, cells);
+        int ix = l.ix, iy = l.iy;
+        float fx = Smooth(l.dx), fy = Smooth(l.dy);
         float a = LatticeValue(Wrap(ix, cells), Wrap(iy, cells), seed);
         float b = LatticeValue(Wrap(ix + 1, cells), Wrap(iy, cells), seed);
         float d = LatticeValue(Wrap(ix, cells), Wrap(iy + 1, cells), seed);
@@ -97,10 +112,9 @@ void PerlinNoise(const std::array<float, kNodeParams>& p, const NodeContext& c, 
     int cells = AtLeastOne(p[0]);
     uint32_t seed = NoiseSeed(c, p[1]);
     ForEachPixel(c, out, [&](int x, int y, float* px) {
-        float u, v;
-        CellPosition(x, y, c, cells, u, v);
-        int ix = int(std::floor(u)), iy = int(std::floor(v));
-        float dx = u - float(ix), dy = v - float(iy);
+        LatticePoint l = Locate(x, y, c, cells);
+        int ix = l.ix, iy = l.iy;
+        float dx = l.dx, dy = l.dy;
         float n00 = GradientDot(ix, iy, cells, seed, dx, dy);
         float n10 = GradientDot(ix + 1, iy, cells, seed, dx - 1.0f, dy);
         float n01 = GradientDot(ix, iy + 1, cells, seed, dx, dy - 1.0f);
@@ -115,9 +129,9 @@ void CellularNoise(const std::array<float, kNodeParams>& p, const NodeContext& c
     int cells = AtLeastOne(p[0]);
     uint32_t seed = NoiseSeed(c, p[1]);
     ForEachPixel(c, out, [&](int x, int y, float* px) {
-        float u, v;
-        CellPosition(x, y, c, cells, u, v);
-        int ix = int(std::floor(u)), iy = int(std::floor(v));
+        LatticePoint l = Locate(x, y, c, cells);
+        float u = l.u, v = l.v;
+        int ix = l.ix, iy = l.iy;
         float best = 1.0f;
         for (int oy = -1; oy <= 1; ++oy)
             for (int ox = -1; ox <= 1; ++ox)

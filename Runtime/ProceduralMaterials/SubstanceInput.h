@@ -10,6 +10,9 @@
 #include <set>
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/ObjectModel/PPtr.h"
+
+class Texture2D;
 
 enum SubstanceInputFlags : uint32_t
 {
@@ -39,17 +42,25 @@ enum SubstanceInternalType : int
     kInternalInt4 = 10,
 };
 
-// Four floats and the instance ID of a Texture2D (0 for none).
+// Four floats and a Texture2D (for image inputs).
 struct SubstanceValue
 {
     float scalar[4] = {0, 0, 0, 0};
-    int32_t texture = 0;
+    PPtr<Texture2D> texture;
+
+    static const char* GetTypeString() { return "SubstanceValue"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct SubstanceEnumItem
 {
     int value = 0;
     KavriStr text;
+
+    static const char* GetTypeString() { return "SubstanceEnumItem"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct SubstanceInput
@@ -70,6 +81,10 @@ struct SubstanceInput
     std::set<uint32_t> alteredTexturesUID;
     std::vector<SubstanceEnumItem> enumValues;
     uint32_t linkedIdentifier = 0; // the input's UID in the linked data; not stored
+
+    static const char* GetTypeString() { return "SubstanceInput"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Components of a kit input type: 1 to 4 for the float and int types, 0 for the others.

@@ -79,11 +79,11 @@ TEST(SubstanceInput, ATextureInputChangesEvenForTheSameTexture)
     SubstanceInput input = MakeInput(kInternalImage);
     input.type = kPropertyTexture;
     SubstanceValue value;
-    value.texture = 42;
+    value.texture.SetInstanceID(42);
     EXPECT_TRUE(StoreInputValue(input, value));
     input.flags = 0;
     EXPECT_TRUE(StoreInputValue(input, value));
-    EXPECT_EQ(input.value.texture, 42);
+    EXPECT_EQ(input.value.texture.GetInstanceID(), 42);
 }
 
 TEST(SubstanceInput, FindsByExactName)
