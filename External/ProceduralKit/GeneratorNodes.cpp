@@ -9,7 +9,8 @@ namespace
 {
 float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 int Wrap(int v, int n) { return ((v % n) + n) % n; }
-int AtLeastOne(float v) { return std::max(1, int(v)); }
+// Lattices and repeats beyond the largest output side change nothing but the cost.
+int AtLeastOne(float v) { return ParamToInt(v, 1, 4096); }
 float LatticeValue(int x, int y, uint32_t seed) { return float(HashCell(x, y, seed) >> 8) * (1.0f / 16777216.0f); }
 float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 float Quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
@@ -54,7 +55,7 @@ LatticePoint Locate(int x, int y, const NodeContext& c, int cells)
 
 uint32_t NoiseSeed(const NodeContext& c, float seedParam)
 {
-    return c.randomSeed * 0x9E3779B9u + uint32_t(int32_t(seedParam));
+    return c.randomSeed * 0x9E3779B9u + uint32_t(ParamToInt(seedParam));
 }
 
 template<class Fn> void ForEachPixel(const NodeContext& c, FloatImage& out, Fn fn)
@@ -72,7 +73,7 @@ void Constant(const std::array<float, kNodeParams>& p, const NodeContext& c, Flo
 
 void Gradient(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
 {
-    int direction = int(p[8]);
+    int direction = ParamToInt(p[8], 0, 2);
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         float u = (float(x) + 0.5f) / float(c.width);
         float v = (float(y) + 0.5f) / float(c.height);
@@ -147,7 +148,7 @@ void CellularNoise(const std::array<float, kNodeParams>& p, const NodeContext& c
 
 void Shape(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
 {
-    bool square = int(p[0]) == 1;
+    bool square = ParamToInt(p[0]) == 1;
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         float dx = std::fabs((float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f);
         float dy = std::fabs((float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f);
@@ -184,7 +185,7 @@ float BlendChannel(BlendMode mode, float f, float b)
 
 void Blend(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
 {
-    auto mode = BlendMode(std::min(8, std::max(0, int(p[0]))));
+    auto mode = BlendMode(ParamToInt(p[0], 0, 8));
     float opacity = p[1];
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         const float* f = Read(c.sources[0], x, y);
@@ -228,7 +229,7 @@ void BoxPass(const FloatImage& in, FloatImage& out, int radius, bool across)
 
 void Blur(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
 {
-    int radius = std::min(64, std::max(0, int(p[0])));
+    int radius = ParamToInt(p[0], 0, 64);
     FloatImage source, across;
     Tile({1, 1}, c, source);
     BoxPass(source, across, radius, true);
@@ -239,8 +240,8 @@ void Warp(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatIm
 {
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         const float* w = Read(c.sources[1], x, y);
-        int dx = int(std::floor((w[0] - 0.5f) * float(c.width) * p[0] + 0.5f));
-        int dy = int(std::floor((w[1] - 0.5f) * float(c.height) * p[0] + 0.5f));
+        int dx = ParamToInt(std::floor((w[0] - 0.5f) * float(c.width) * p[0] + 0.5f));
+        int dy = ParamToInt(std::floor((w[1] - 0.5f) * float(c.height) * p[0] + 0.5f));
         const float* s = Read(c.sources[0], x + dx, y + dy);
         std::copy(s, s + 4, px);
     });
@@ -266,7 +267,7 @@ void ChannelShuffle(const std::array<float, kNodeParams>& p, const NodeContext& 
         const float* b = Read(c.sources[1], x, y);
         for (int i = 0; i < 4; ++i)
         {
-            int pick = int(p[size_t(i)]);
+            int pick = ParamToInt(p[size_t(i)], -1, 10);
             px[i] = pick >= 0 && pick < 4 ? a[pick] : pick >= 4 && pick < 8 ? b[pick - 4] : pick == 9 ? 1.0f : 0.0f;
         }
     });

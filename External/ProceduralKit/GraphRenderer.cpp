@@ -14,7 +14,7 @@ size_t PositionOfUid(const Package& package, uint32_t uid)
     return package.inputs.size();
 }
 
-int SideFromLog2(float log2) { return 1 << std::min(kMaxOutputLog2, std::max(0, int(log2))); }
+int SideFromLog2(float log2) { return 1 << ParamToInt(log2, 0, kMaxOutputLog2); }
 } // namespace
 
 RenderSettings SettingsFromInputs(const Package& package, const std::vector<std::array<float, 4>>& values)
@@ -28,7 +28,7 @@ RenderSettings SettingsFromInputs(const Package& package, const std::vector<std:
             settings.height = SideFromLog2(values[i][1]);
         }
         else if (package.inputs[i].name == "$randomseed")
-            settings.randomSeed = uint32_t(int32_t(values[i][0]));
+            settings.randomSeed = uint32_t(ParamToInt(values[i][0], -2147483647 - 1, 2147483647));
     }
     return settings;
 }

@@ -240,8 +240,8 @@ bool CheckInputs(const Package& package, std::string& error)
             return error = "input \"" + input.name + "\" has the unknown type " + std::to_string(input.type), false;
         if (input.name == "$outputsize" &&
             (input.value[0] > float(kMaxOutputLog2) || input.value[1] > float(kMaxOutputLog2)))
-            return error = "output size 2^" + std::to_string(int(input.value[0])) + " x 2^" +
-                           std::to_string(int(input.value[1])) + " is larger than 4096 x 4096",
+            return error = "output size 2^" + std::to_string(ParamToInt(input.value[0])) + " x 2^" +
+                           std::to_string(ParamToInt(input.value[1])) + " is larger than 4096 x 4096",
                    false;
     }
     return true;
@@ -302,6 +302,17 @@ bool CheckOutputs(const Package& package, std::string& error)
     return true;
 }
 } // namespace
+
+int ParamToInt(float v, int low, int high)
+{
+    if (!(v == v))
+        return low > 0 ? low : 0;
+    if (v <= float(low))
+        return low;
+    if (v >= float(high))
+        return high;
+    return int(v);
+}
 
 int InputComponents(uint8_t type)
 {

@@ -147,6 +147,10 @@ std::vector<uint8_t> WritePackage(const Package& package);
 // Checks the graph of a package built in memory (what ReadPackage checks after reading).
 bool CheckPackage(const Package& package, std::string& error);
 
+// A parameter or input read as an int: truncated toward zero, held within [low, high]; NaN gives
+// `low` when 0 lies below it, else 0. Hostile packages carry any float.
+int ParamToInt(float v, int low = -(1 << 30), int high = 1 << 30);
+
 const InputDecl* FindInputByUid(const Package& package, uint32_t uid);
 const InputDecl* FindInputByName(const Package& package, const std::string& name);
 } // namespace ProceduralKit

@@ -158,3 +158,27 @@ TEST(GeneratorNodes, TheSeedChangesTheNoise)
     EXPECT_EQ(a.pixels, Evaluate(NodeKind::CellularNoise, {4, 1}, 8, 8).pixels);
 }
 } // namespace
+
+namespace
+{
+// Parameters of hostile packages: every one is read within its range, never converted out of it.
+TEST(GeneratorNodes, ReadHugeAndNaNParametersWithinTheirRanges)
+{
+    const float huge = 7.3787e19f, nan = std::nanf("");
+    static const FloatImage a = Solid(0.1f, 0.2f, 0.3f, 0.4f);
+    for (float v : {huge, -huge, nan})
+    {
+        for (NodeKind kind :
+             {NodeKind::ValueNoise, NodeKind::PerlinNoise, NodeKind::CellularNoise, NodeKind::Tile, NodeKind::Blend,
+              NodeKind::Blur, NodeKind::Warp, NodeKind::ChannelShuffle, NodeKind::Gradient, NodeKind::Shape})
+        {
+            Params params;
+            params.fill(v);
+            FloatImage out = Evaluate(kind, params, 2, 2, {&a, &a});
+            EXPECT_EQ(out.pixels.size(), 16u) << NodeKindName(kind);
+        }
+        EXPECT_EQ(ParamToInt(v, 0, 12), v > 0 ? 12 : 0);
+    }
+    EXPECT_EQ(ParamToInt(-2.9f, -5, 5), -2);
+}
+} // namespace

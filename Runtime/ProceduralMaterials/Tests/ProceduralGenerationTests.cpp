@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "External/ProceduralKit/ProceduralPackage.h"
+#include <memory>
+#include "Runtime/ProceduralMaterials/Tests/TintMaterial.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
@@ -35,45 +36,6 @@ void EnsureClassesAndSystem()
     ASSERT_NE(GetSubstanceSystem(), nullptr);
 }
 
-// A package of one 4 x 4 output (UID 100) showing the colour input "tint" (UID 3, clamped to
-// [0, 1]), with the seed and size inputs.
-std::vector<uint8_t> TintPackage()
-{
-    using namespace ProceduralKit;
-    Package package;
-    InputDecl size{1, kInputInt2, false, "$outputsize", {2, 2, 0, 0}};
-    InputDecl seed{2, kInputInt1, false, "$randomseed", {}};
-    InputDecl tint{3, kInputFloat4, false, "tint", {1, 0, 0, 1}, 0, 1};
-    package.inputs = {size, seed, tint};
-    Node node;
-    node.kind = NodeKind::Constant;
-    for (uint8_t i = 0; i < 4; ++i)
-        node.bindings.push_back({i, i, 3});
-    package.nodes = {node};
-    package.outputs = {{100, 0, "albedo"}};
-    return WritePackage(package);
-}
-
-SubstanceInput MakeInput(const char* name, int internalType, uint32_t uid, uint32_t index, std::array<float, 4> value)
-{
-    SubstanceInput input;
-    input.name = name;
-    input.internalType = internalType;
-    input.internalIdentifier = uid;
-    input.internalIndex = index;
-    for (size_t i = 0; i < 4; ++i)
-        input.value.scalar[i] = value[i];
-    input.alteredTexturesUID = {100};
-    return input;
-}
-
-template<class T> T* Make(int classID)
-{
-    auto* object = static_cast<T*>(Object::Produce(classID));
-    object->Reset();
-    return object;
-}
-
 // A readable material of one RAW texture generated at load.
 class ProceduralGeneration : public testing::Test
 {
@@ -81,28 +43,12 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndSystem();
-        archive = Make<SubstanceArchive>(ClassID(SubstanceArchive));
-        archive->SetPackageData(TintPackage());
-        texture = Make<ProceduralTexture>(ClassID(ProceduralTexture));
-        texture->SetName("albedo");
-        texture->SetSubstanceTextureUID(uint64_t(100) << 32);
-        texture->SetFormat(kProceduralRawAlpha);
-        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-        material = Make<ProceduralMaterial>(ClassID(ProceduralMaterial));
-        material->Inputs() = {MakeInput("$outputsize", 8, 1, 0, {2, 2, 0, 0}), MakeInput("$randomseed", 4, 2, 1, {}),
-                              MakeInput("tint", 3, 3, 2, {1, 0, 0, 1})};
-        material->Inputs()[2].flags |= kInputClamped;
-        material->Inputs()[2].maximum = 1;
-        material->Inputs()[2].minimum = 0;
-        material->SetReadable(true);
-        material->SetStoredReferences(archive, {texture}, kSubstanceGenerate);
+        tint = std::make_unique<ProceduralTests::TintMaterial>();
+        archive = tint->archive;
+        texture = tint->texture;
+        material = tint->material;
     }
-    void TearDown() override
-    {
-        DestroySingleObject(material);
-        DestroySingleObject(texture);
-        DestroySingleObject(archive);
-    }
+    void TearDown() override { tint.reset(); }
 
     void Generate()
     {
@@ -120,6 +66,7 @@ protected:
         return pixels[0];
     }
 
+    std::unique_ptr<ProceduralTests::TintMaterial> tint;
     SubstanceArchive* archive = nullptr;
     ProceduralTexture* texture = nullptr;
     ProceduralMaterial* material = nullptr;
@@ -170,7 +117,7 @@ TEST_F(ProceduralGeneration, AMaterialWithoutItsPackageIsUnusable)
     EXPECT_NE(material->GetFlags() & kSubstanceUnusable, 0u);
     EXPECT_FALSE(GetSubstanceSystem()->IsMaterialBusy(material));
     // A material that bakes and discards keeps working without one.
-    ProceduralMaterial* baked = Make<ProceduralMaterial>(ClassID(ProceduralMaterial));
+    ProceduralMaterial* baked = ProceduralTests::MakeObject<ProceduralMaterial>();
     baked->SetStoredReferences(nullptr, {texture}, kSubstanceBakeAndDiscard);
     baked->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(baked->GetFlags() & kSubstanceUnusable, 0u);
@@ -179,7 +126,7 @@ TEST_F(ProceduralGeneration, AMaterialWithoutItsPackageIsUnusable)
 
 TEST_F(ProceduralGeneration, ScriptGettersAndSettersOfInputs)
 {
-    SubstanceInput choice = MakeInput("choice", 4, 9, 3, {5, 0, 0, 0});
+    SubstanceInput choice = ProceduralTests::MakeInput("choice", 4, 9, 3, {5, 0, 0, 0});
     choice.type = kPropertyEnumeration;
     choice.enumValues = {{2, "two"}, {5, "five"}};
     material->Inputs().push_back(choice);
