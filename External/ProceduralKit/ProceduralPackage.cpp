@@ -38,30 +38,17 @@ class Reader
 public:
     Reader(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
     bool ok = true;
-    uint8_t U8()
+    // A value of the type's size; 0 once the bytes ran out.
+    template<class T> T Value()
     {
-        uint8_t v = 0;
-        Raw(&v, 1);
+        T v{};
+        Raw(&v, sizeof(T));
         return v;
     }
-    uint16_t U16()
-    {
-        uint16_t v = 0;
-        Raw(&v, 2);
-        return v;
-    }
-    uint32_t U32()
-    {
-        uint32_t v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    float F32()
-    {
-        float v = 0;
-        Raw(&v, 4);
-        return v;
-    }
+    uint8_t U8() { return Value<uint8_t>(); }
+    uint16_t U16() { return Value<uint16_t>(); }
+    uint32_t U32() { return Value<uint32_t>(); }
+    float F32() { return Value<float>(); }
     std::string Name()
     {
         size_t n = U8();
