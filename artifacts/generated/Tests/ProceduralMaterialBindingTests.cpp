@@ -17,7 +17,7 @@ TEST(ProceduralMaterialBindings, ScriptsReadAndSetInputsRebuildAndReadTheGenerat
         tint.material->AwakeFromLoad(kDefaultAwakeFromLoad);
         GetSubstanceSystem()->WaitForMaterial(tint.material);
         EXPECT_EQ("True False | (1, 0, 0, 1) | 3 inputs: $outputsize tint | generated True 16 (255, 0, 0, 255) | "
-                  "(0, 1, 0, 1) clamped (0, 255, 0, 0) | cache 1 | rate 42 | True 1 | preset 1,2",
+                  "(0, 1, 0, 1) clamped (0, 255, 0, 0) | cache 1 | rate 42 | True 1 | preset 1,3",
                   BindingTests::RunManaged("KavriBindingTests.ProceduralMaterialTests::Inputs"));
     }
     if (made)

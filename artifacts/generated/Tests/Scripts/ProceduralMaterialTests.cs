@@ -38,9 +38,10 @@ namespace KavriBindingTests
             string statics = ProceduralMaterial.isSupported + " " + (int)ProceduralMaterial.substanceProcessorUsage;
             string preset = material.preset;
             int first = preset.IndexOf("identifier=\"tint\"");
-            string presetCheck = "preset " + (first > 0 ? 1 : 0) + "," + preset.Split('\n').Length / 3;
-            return has + " | " + color + " | " + described + " | " + generated + " | " + rebuilt + " | " + cache + " | " +
-                   rate + " | " + statics + " | " + presetCheck;
+            int lines = preset.Split(new[] { "<presetinput" }, StringSplitOptions.None).Length - 1;
+            string presetCheck = "preset " + (first > 0 ? 1 : 0) + "," + lines;
+            return has + " | " + color + " | " + described + " | " + generated + " | " + rebuilt + " | " + cache +
+                   " | " + rate + " | " + statics + " | " + presetCheck;
         }
     }
 }
