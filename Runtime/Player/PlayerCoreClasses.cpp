@@ -17,6 +17,7 @@
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/GI/GIClasses.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Particles/ParticleClasses.h"
@@ -85,6 +86,7 @@ void RegisterPlayerCoreClasses()
     Particles::SetWindZoneCollector(&CollectSceneWindZones);
     RegisterUIClasses();
     RegisterGIClasses();
+    RegisterProceduralMaterialsClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // The Animators' passes: the physics list's inside each fixed step, the frame list's once

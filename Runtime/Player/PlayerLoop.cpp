@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/Player/SoftwareCursor.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -83,7 +84,8 @@ void PresentDevice(GfxDevice& device)
 // Steps 1 to 5 of the frame's preparation, after the device test.
 void PrepareFrame(bool batchMode, bool threaded, bool playing)
 {
-    // Procedural materials: ProceduralMaterial::UpdateAll, when the system exists.
+    // Procedural materials: inputs edited, animation, and the uploads of finished generations.
+    UpdateProceduralMaterials();
     Call(gPlayerLoopCallbacks.nscreenUpdate);
     // The cursor test against the screen manager's window.
     if (!batchMode)

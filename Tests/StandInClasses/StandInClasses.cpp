@@ -46,6 +46,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAreas)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshData)
+IMPLEMENT_PLACEHOLDER_CLASS(SubstanceArchive)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAgent)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshObstacle)
 IMPLEMENT_PLACEHOLDER_CLASS(OffMeshLink)
@@ -147,6 +148,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(NavMeshAreas), &RegisterClass_NavMeshAreas},
     {ClassID(NavMeshSettings), &RegisterClass_NavMeshSettings},
     {ClassID(NavMeshData), &RegisterClass_NavMeshData},
+    {ClassID(SubstanceArchive), &RegisterClass_SubstanceArchive},
     {ClassID(NavMeshAgent), &RegisterClass_NavMeshAgent},
     {ClassID(NavMeshObstacle), &RegisterClass_NavMeshObstacle},
     {ClassID(OffMeshLink), &RegisterClass_OffMeshLink},

@@ -38,6 +38,7 @@
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/GISystemFileSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
+#include "Tests/Fuzz/Seeds/ProceduralPackageSeeds.h"
 #include "Tests/Fuzz/Seeds/ContentStreamSeeds.h"
 #include "Tests/Fuzz/Seeds/NavigationSeeds.h"
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
@@ -378,6 +379,7 @@ int main(int argc, char** argv)
     WritePhysics2DSeeds(&Emit);
     WriteContentStreamSeeds(&Emit);
     WriteTerrainSeeds(&Emit);
+    WriteProceduralPackageSeeds(&Emit);
     WriteNavigationSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
