@@ -110,6 +110,8 @@ public:
 
     void RegisterRPC(const char* name, RPCHandler handler);
     void UnregisterRPC(const char* name);
+    // Runs calls of names nobody registered (the caller checks the name itself).
+    void SetUnknownRPCHandler(RPCHandler handler);
     bool IsRPCRegistered(const char* name) const;
     // Sends a remote procedure call of `name` with the stream's bits; `timestamp`, when given,
     // travels with it. False when the name is too long or nothing could be queued.

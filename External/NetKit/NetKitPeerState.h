@@ -54,6 +54,7 @@ struct Peer::State
     bool secure = false;
     Guid guid;
     std::map<std::string, RPCHandler> rpcs;
+    RPCHandler unknownRPC;
     std::string lastRPCError;
 
     void ServiceOnce();

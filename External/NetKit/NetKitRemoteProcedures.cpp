@@ -15,6 +15,8 @@ void Peer::RegisterRPC(const char* name, RPCHandler handler)
 
 void Peer::UnregisterRPC(const char* name) { m_State->rpcs.erase(name); }
 
+void Peer::SetUnknownRPCHandler(RPCHandler handler) { m_State->unknownRPC = std::move(handler); }
+
 bool Peer::IsRPCRegistered(const char* name) const { return m_State->rpcs.count(name) != 0; }
 
 bool Peer::RPC(const char* name, const BitStream& parameters, PacketPriority, PacketReliability reliability,
@@ -62,13 +64,14 @@ const char* Peer::HandleRPCPacket(const uint8_t* data, size_t length, const Syst
     if ((static_cast<uint64_t>(bits) + 7) / 8 > length - at)
         return (error = "Remote procedure call '" + name + "' is shorter than its parameters", error.c_str());
     auto handler = m_State->rpcs.find(name);
-    if (handler == m_State->rpcs.end())
+    if (handler == m_State->rpcs.end() && !m_State->unknownRPC)
         return (error = "Unknown remote procedure '" + name + "'", error.c_str());
     parameters.input = data + at;
     parameters.numberOfBitsOfData = bits;
     parameters.sender = sender;
     parameters.functionName = name.c_str();
-    RPCHandler call = handler->second; // a handler may register or unregister names
+    // A handler may register or unregister names: run a copy.
+    RPCHandler call = handler != m_State->rpcs.end() ? handler->second : m_State->unknownRPC;
     call(parameters);
     return nullptr;
 }
