@@ -24,6 +24,15 @@ enet_uint32 EnetFlags(PacketReliability reliability)
     }
 }
 
+// The host (a dotted address or a name) at exactly the given port.
+bool ResolveTarget(const char* host, uint16_t port, SystemAddress& target)
+{
+    if (host == nullptr || !target.FromString(host, port))
+        return false;
+    target.port = port;
+    return true;
+}
+
 uint64_t RandomGuid()
 {
     std::random_device device;
@@ -112,9 +121,8 @@ bool Peer::IsActive() const
 bool Peer::Connect(const char* host, uint16_t port, const char* password, size_t passwordLength)
 {
     SystemAddress target;
-    if (host == nullptr || !target.FromString(host, port))
+    if (!ResolveTarget(host, port, target))
         return false;
-    target.port = port;
     std::lock_guard<std::mutex> lock(m_State->mutex);
     if (m_State->host == nullptr)
         return false;
@@ -308,9 +316,8 @@ int Peer::GetLastPing(const SystemAddress& address) const
 bool Peer::Ping(const char* host, uint16_t port)
 {
     SystemAddress target;
-    if (host == nullptr || !target.FromString(host, port))
+    if (!ResolveTarget(host, port, target))
         return false;
-    target.port = port;
     std::lock_guard<std::mutex> lock(m_State->mutex);
     if (m_State->host == nullptr)
         return false;

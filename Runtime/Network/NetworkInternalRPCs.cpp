@@ -3,11 +3,11 @@
 #include "External/NetKit/NetKitPeer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRPCInvoke.h"
+#include "Runtime/Network/NetworkScriptSerialization.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -44,13 +44,6 @@ void CollectBehaviours(Transform& transform, std::vector<MonoBehaviour*>& behavi
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         CollectBehaviours(transform.GetChild(i), behaviours);
 }
-
-// A call straight into the runtime with prepared argument pointers.
-struct InstantiateCall : ScriptingInvocationNoArgs
-{
-    using ScriptingInvocationNoArgs::ScriptingInvocationNoArgs;
-    MonoObject* Run(void** arguments, MonoObject** exception) { return InvokeWithArguments(arguments, exception); }
-};
 
 BitStream CallStream(const NetKit::RPCParameters& call)
 {
@@ -375,10 +368,7 @@ void NetworkManager::DeliverNetworkInstantiate(Kavri::GameObject& object, const 
         info.timeStamp = double(time) / 1000.0;
         info.sender = FindPlayerID(sender);
         void* arguments[1] = {&info};
-        InstantiateCall call(method);
-        call.object = behaviour->GetInstance();
-        call.contextInstanceID = behaviour->GetInstanceID();
-        MonoObject* exception = nullptr;
-        call.Run(arguments, &exception);
+        bool threw = false;
+        CallScriptMethod(*behaviour, method, arguments, threw);
     }
 }

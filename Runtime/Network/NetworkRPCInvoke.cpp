@@ -7,11 +7,11 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoFunctions.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScriptSerialization.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
@@ -233,13 +233,6 @@ bool WriteRPCParameters(MonoBehaviour& behaviour, const ScriptingMethodMono& met
     return true;
 }
 
-// A call straight into the runtime with prepared argument pointers.
-struct PreparedInvocation : ScriptingInvocationNoArgs
-{
-    using ScriptingInvocationNoArgs::ScriptingInvocationNoArgs;
-    MonoObject* Run(void** arguments, MonoObject** exception) { return InvokeWithArguments(arguments, exception); }
-};
-
 bool InvokeRPCMethod(MonoBehaviour& behaviour, const ScriptingMethodMono& method, NetKit::BitStream& stream,
                      const NetKit::SystemAddress& sender, int64_t time, const NetworkViewID& viewID,
                      const NetworkView& view, const std::string& name)
@@ -325,12 +318,9 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, const ScriptingMethodMono& method
         Error(view, "Thread is not attached to scripting runtime");
         return true;
     }
-    PreparedInvocation invocation(method);
-    invocation.object = behaviour.GetInstance();
-    invocation.contextInstanceID = behaviour.GetInstanceID();
-    MonoObject* exception = nullptr;
-    MonoObject* result = invocation.Run(pointers.data(), &exception);
-    if (exception != nullptr)
+    bool threw = false;
+    MonoObject* result = CallScriptMethod(behaviour, method, pointers.data(), threw);
+    if (threw)
         return false;
     if (result != nullptr)
         MonoBehaviour::StartCoroutineIfEnumerator(behaviour.GetInstance(), method, result);

@@ -22,6 +22,7 @@ BitstreamPacker** PackerSlot(MonoObject* stream)
                             : nullptr;
 }
 
+// A call straight into the runtime with prepared argument pointers.
 struct PreparedCall : ScriptingInvocationNoArgs
 {
     using ScriptingInvocationNoArgs::ScriptingInvocationNoArgs;
@@ -55,11 +56,19 @@ bool SerializeScriptState(Kavri::Component& component, BitstreamPacker& packer, 
     *slot = &packer;
     NetworkMessageInfo copy = info;
     void* arguments[2] = {stream, &copy};
+    bool threw = false;
+    CallScriptMethod(behaviour, method, arguments, threw);
+    *slot = nullptr; // a kept reference fails from now on
+    return true;
+}
+
+MonoObject* CallScriptMethod(MonoBehaviour& behaviour, const ScriptingMethodMono& method, void** arguments, bool& threw)
+{
     PreparedCall call(method);
     call.object = behaviour.GetInstance();
     call.contextInstanceID = behaviour.GetInstanceID();
     MonoObject* exception = nullptr;
-    call.Run(arguments, &exception);
-    *slot = nullptr; // a kept reference fails from now on
-    return true;
+    MonoObject* result = call.Run(arguments, &exception);
+    threw = exception != nullptr;
+    return result;
 }

@@ -34,8 +34,9 @@ int NumberAfter(const std::string& output, const std::string& prefix)
 }
 } // namespace
 
-// Games/NetworkServer.json and NetworkClient.json: one object with a network view (scene view
-// ID 1, reliable delta, observing its transform) and the script Scripts/NetworkPeer.cs.
+// Games/NetworkServer.json and NetworkClient.json: an object with a network view (scene view ID 1,
+// reliable delta, observing its transform) and the script Scripts/NetworkPeer.cs, and a follower
+// whose view (scene view ID 2) is unreliable.
 TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
 {
     const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Network-" + std::to_string(getpid()));
@@ -48,7 +49,8 @@ TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
 
     PlayerProcess serverProcess;
     ASSERT_TRUE(serverProcess.Start(server, {"-batchmode", "-nolog"})) << serverProcess.Output();
-    ASSERT_TRUE(serverProcess.WaitForOutput("[Net] server started 0 port ", kNetworkRunBound)) << serverProcess.Output();
+    ASSERT_TRUE(serverProcess.WaitForOutput("[Net] server started 0 port ", kNetworkRunBound))
+        << serverProcess.Output();
     ASSERT_TRUE(serverProcess.WaitForOutput(" peer Server", kNetworkRunBound)) << serverProcess.Output();
     const int port = NumberAfter(serverProcess.Output(), "[Net] server started 0 port ");
     ASSERT_GT(port, 0) << serverProcess.Output();
@@ -66,8 +68,8 @@ TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
     const char* serverLines[] = {
         "[Net] server initialized as 0",
         "[Net] player connected 1 guid known True",
-        "[Net] server got True 42 1.5 hello server 1 SceneID: 1 Level Prefix: 0 1,2,3 0,0,1,0 1,2,3 7,8 2.5,-1 True "
-        "2:2 1,0 AllocatedID: 0 1 from 1",
+        ("[Net] server got True 42 1.5 hello server 1 SceneID: 1 Level Prefix: 0 1,2,3 0,0,1,0 1,2,3 7,8 2.5,-1 True "
+         "2:2 1,0 AllocatedID: 0 1 from 1"),
         "[Net] player disconnected 1 at x 5",
     };
     for (const char* line : serverLines)
@@ -75,9 +77,9 @@ TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
     const char* clientLines[] = {
         "[Net] client connect 0",
         "[Net] connected as 1 client True",
-        "[Net] client got False -7 0.25 to the client 1 SceneID: 1 Level Prefix: 0 4,5,6 0,0,0,1 4,5 9,8,7 0.5 "
-        "False,True 1:1 0,1 SceneID: 1 Level Prefix: 0 1 from 0",
-        "[Net] client copy reached 5",
+        ("[Net] client got False -7 0.25 to the client 1 SceneID: 1 Level Prefix: 0 4,5,6 0,0,0,1 4,5 9,8,7 0.5 "
+         "False,True 1:1 0,1 SceneID: 1 Level Prefix: 0 1 from 0"),
+        "[Net] client copy reached 5 follower 5",
         "[Net] disconnected Disconnected peer Client",
     };
     for (const char* line : clientLines)

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(NetworkWritersTest, TheManagerAndTheViewsComeBackWithTheirSettings)
 {
-    auto* manager = dynamic_pptr_cast<NetworkManager>(LoadFirst(ClassID(NetworkManager), "globalgamemanagers"));
+    auto* manager = dynamic_pptr_cast<NetworkManager>(LoadFirst(ClassID(NetworkManager)));
     ASSERT_NE(nullptr, manager);
     EXPECT_FLOAT_EQ(manager->GetSendRate(), 30.0f);
     EXPECT_EQ(manager->GetDebugLevel(), 2);
@@ -54,8 +54,7 @@ TEST_F(NetworkWritersTest, TheManagerAndTheViewsComeBackWithTheirSettings)
     EXPECT_EQ(views[1]->GetStateSynchronization(), NetworkView::kNoStateSynch);
     EXPECT_EQ(views[1]->GetViewID(), NetworkViewID::Scene(2, 0)) << "the second view of the scene";
     EXPECT_EQ(nullptr, views[1]->GetObserved());
-    ExpectEngineLayouts("mainData", {ClassID(NetworkView)});
-    ExpectEngineLayouts("globalgamemanagers", {ClassID(NetworkManager)});
+    ExpectEngineLayouts("mainData", {ClassID(NetworkView), ClassID(NetworkManager)});
 }
 
 TEST(NetworkViewDescriptions, FaultsNameTheField)

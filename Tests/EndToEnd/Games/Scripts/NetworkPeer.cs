@@ -6,8 +6,9 @@ namespace NetworkGames
     // One side of the two-process networking game: the server listens on a free port and writes
     // it to the log; the client reads the port from "server-port.txt" in its data folder and
     // joins. Each calls an RPC of the other with every parameter kind. The server moves its
-    // transform to x = 5, which the network view carries to the client; the client disconnects
-    // once its copy arrived, and the server quits when it hears of it.
+    // transform (reliable delta view) and the follower's (unreliable view) to x = 5, which the
+    // views carry to the client; the client disconnects once both copies arrived, and the server
+    // quits when it hears of it.
     public class Peer : MonoBehaviour
     {
         public string role = "server";
@@ -90,12 +91,15 @@ namespace NetworkGames
                 {
                     m_Moved = Mathf.Min(5, m_Moved + 0.1f);
                     transform.position = new Vector3(m_Moved, 0, 0);
+                    GameObject.Find("Follower").transform.position = new Vector3(0, m_Moved, 0);
                 }
                 return;
             }
-            if (m_Answered && m_QuitAt < 0 && Mathf.Abs(transform.position.x - 5) < 0.001f)
+            float follower = GameObject.Find("Follower").transform.position.y;
+            if (m_Answered && m_QuitAt < 0 && Mathf.Abs(transform.position.x - 5) < 0.001f
+                && Mathf.Abs(follower - 5) < 0.001f)
             {
-                Debug.Log("[Net] client copy reached " + transform.position.x);
+                Debug.Log("[Net] client copy reached " + transform.position.x + " follower " + follower);
                 Network.Disconnect();
                 m_QuitAt = Time.realtimeSinceStartup + 0.5f;
             }
