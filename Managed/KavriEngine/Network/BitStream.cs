@@ -18,8 +18,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Serializes(ref short value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Serializei(ref int value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Serializef(ref float value, float maximumDelta);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_Serializeq(ref Quaternion value, float maximumDelta);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_Serializev(ref Vector3 value, float maximumDelta);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_CALL_Serializeq(ref Quaternion value, float maximumDelta);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_CALL_Serializev(ref Vector3 value, float maximumDelta);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_Serializen(ref NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Serialize(ref string value);
 

@@ -39,13 +39,15 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void InitializeSecurity();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern NetworkConnectionError Internal_ConnectToSingleIP(string IP, int remotePort, int localPort, string password);
+        static extern NetworkConnectionError Internal_ConnectToSingleIP(string IP, int remotePort, int localPort,
+            string password);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern NetworkConnectionError Internal_ConnectToGuid(string guid, string password);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern NetworkConnectionError Internal_ConnectToIPs(string[] IP, int remotePort, int localPort, string password);
+        static extern NetworkConnectionError Internal_ConnectToIPs(string[] IP, int remotePort, int localPort,
+            string password);
 
         /// <summary>Connects to a server by address and port.</summary>
         public static NetworkConnectionError Connect(string IP, int remotePort)
@@ -104,7 +106,8 @@ namespace KavriEngine
         /// <summary>This peer as a player.</summary>
         public static NetworkPlayer player { get { return new NetworkPlayer(Internal_GetPlayer()); } }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_AllocateViewID(out NetworkViewID viewID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_AllocateViewID(out NetworkViewID viewID);
 
         /// <summary>A new view ID owned by this peer.</summary>
         public static NetworkViewID AllocateViewID()
@@ -115,7 +118,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation, int group);
+        static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation,
+            int group);
 
         /// <summary>Makes the prefab on every peer, with view IDs all agree on.</summary>
         public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group)
@@ -144,10 +148,12 @@ namespace KavriEngine
         }
 
         /// <summary>Destroys every object the player owns.</summary>
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DestroyPlayerObjects(NetworkPlayer playerID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyPlayerObjects(NetworkPlayer playerID);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer playerID, ref NetworkViewID viewID, uint channelMask);
+        static extern void INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer playerID, ref NetworkViewID viewID,
+            uint channelMask);
 
         /// <summary>Removes the buffered calls of a player.</summary>
         public static void RemoveRPCs(NetworkPlayer playerID)
@@ -212,7 +218,8 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetSendingGlobal(int group, bool enabled);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetSendingGlobal(int group, bool enabled);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_SetSendingSpecific(NetworkPlayer player, int group, bool enabled);
@@ -271,7 +278,8 @@ namespace KavriEngine
         }
 
         /// <summary>The last connection test's result, or a new test's status when forced.</summary>
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern ConnectionTesterStatus TestConnection(bool forceTest);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ConnectionTesterStatus TestConnection(bool forceTest);
 
         /// <summary>A test of this peer's public address.</summary>
         public static ConnectionTesterStatus TestConnection()
@@ -280,7 +288,8 @@ namespace KavriEngine
         }
 
         /// <summary>A NAT test, forced when asked.</summary>
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern ConnectionTesterStatus TestConnectionNAT(bool forceTest);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ConnectionTesterStatus TestConnectionNAT(bool forceTest);
 
         /// <summary>The connection tester's address.</summary>
         public static extern string connectionTesterIP

@@ -8,7 +8,8 @@ namespace KavriEngine
     /// </summary>
     public sealed class NetworkView : Behaviour
     {
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC(NetworkView view, string name, RPCMode mode, object[] args);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_RPC(NetworkView view, string name, RPCMode mode, object[] args);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_RPC_Target(NetworkView view, string name, NetworkPlayer target, object[] args);
 
@@ -39,7 +40,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetViewID(out NetworkViewID viewID);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_Internal_SetViewID(ref NetworkViewID viewID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_CALL_Internal_SetViewID(ref NetworkViewID viewID);
 
         /// <summary>The view's ID.</summary>
         public NetworkViewID viewID
@@ -69,7 +71,8 @@ namespace KavriEngine
         /// <summary>Sets whether the view's state reaches the player; false for a player not connected.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool SetScope(NetworkPlayer player, bool relevancy);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern NetworkView INTERNAL_CALL_Find(ref NetworkViewID viewID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern NetworkView INTERNAL_CALL_Find(ref NetworkViewID viewID);
 
         /// <summary>The view with the ID, or null (logged).</summary>
         public static NetworkView Find(NetworkViewID viewID)

@@ -17,10 +17,12 @@ namespace KavriEngine
         /// <summary>The unassigned view ID.</summary>
         public static extern NetworkViewID unassigned { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_Internal_IsMine(ref NetworkViewID value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_Internal_IsMine(ref NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_GetOwner(ref NetworkViewID value, out NetworkPlayer player);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string INTERNAL_CALL_Internal_GetString(ref NetworkViewID value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string INTERNAL_CALL_Internal_GetString(ref NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_Internal_Compare(ref NetworkViewID lhs, ref NetworkViewID rhs);
 

@@ -21,7 +21,8 @@ namespace NetworkGames
             if (role == "server")
             {
                 NetworkConnectionError started = Network.InitializeServer(4, 0, false);
-                Debug.Log("[Net] server started " + (int)started + " port " + Network.player.port + " peer " + Network.peerType);
+                Debug.Log("[Net] server started " + (int)started + " port " + Network.player.port + " peer "
+                    + Network.peerType);
                 return;
             }
             int port = int.Parse(File.ReadAllText(Application.dataPath + "/server-port.txt").Trim());
@@ -49,7 +50,8 @@ namespace NetworkGames
             GetComponent<NetworkView>().RPC("ToServer", RPCMode.Server, true, 42, 1.5f, "hello server",
                 Network.player, GetComponent<NetworkView>().viewID, new Vector3(1, 2, 3), new Quaternion(0, 0, 1, 0),
                 new int[] {1, 2, 3}, new byte[] {7, 8}, new float[] {2.5f, -1f}, new bool[] {true},
-                new Vector3[] {new Vector3(0, 1, 0), new Vector3(2, 0, 0)}, new Quaternion[] {new Quaternion(1, 0, 0, 0)},
+                new Vector3[] {new Vector3(0, 1, 0), new Vector3(2, 0, 0)},
+                new Quaternion[] {new Quaternion(1, 0, 0, 0)},
                 new NetworkViewID[] {NetworkViewID.unassigned}, new NetworkPlayer[] {Network.player});
         }
 
