@@ -24,15 +24,6 @@ enet_uint32 EnetFlags(PacketReliability reliability)
     }
 }
 
-// The host (a dotted address or a name) at exactly the given port.
-bool ResolveTarget(const char* host, uint16_t port, SystemAddress& target)
-{
-    if (host == nullptr || !target.FromString(host, port))
-        return false;
-    target.port = port;
-    return true;
-}
-
 uint64_t RandomGuid()
 {
     std::random_device device;
@@ -112,6 +103,16 @@ void Peer::Shutdown(unsigned blockMilliseconds)
     m_State->incoming.clear();
 }
 
+bool Peer::State::LockRunningForTarget(const char* host, uint16_t port, SystemAddress& target,
+                                       std::unique_lock<std::mutex>& lock)
+{
+    if (host == nullptr || !target.FromString(host, port))
+        return false;
+    target.port = port;
+    lock.lock();
+    return this->host != nullptr;
+}
+
 bool Peer::IsActive() const
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
@@ -121,10 +122,8 @@ bool Peer::IsActive() const
 bool Peer::Connect(const char* host, uint16_t port, const char* password, size_t passwordLength)
 {
     SystemAddress target;
-    if (!ResolveTarget(host, port, target))
-        return false;
-    std::lock_guard<std::mutex> lock(m_State->mutex);
-    if (m_State->host == nullptr)
+    std::unique_lock<std::mutex> lock(m_State->mutex, std::defer_lock);
+    if (!m_State->LockRunningForTarget(host, port, target, lock))
         return false;
     for (const auto& entry : m_State->connections)
         if (entry.second.address == target)
@@ -316,10 +315,8 @@ int Peer::GetLastPing(const SystemAddress& address) const
 bool Peer::Ping(const char* host, uint16_t port)
 {
     SystemAddress target;
-    if (!ResolveTarget(host, port, target))
-        return false;
-    std::lock_guard<std::mutex> lock(m_State->mutex);
-    if (m_State->host == nullptr)
+    std::unique_lock<std::mutex> lock(m_State->mutex, std::defer_lock);
+    if (!m_State->LockRunningForTarget(host, port, target, lock))
         return false;
     uint8_t ping[13] = {'K', 'N', 'K', 'P', 0};
     WriteBigEndian64(ping + 5, static_cast<uint64_t>(GetTime()));

@@ -64,6 +64,10 @@ struct Peer::State
                       size_t bodyLength = 0);
     void QueueData(const uint8_t* data, size_t length, const Connection& from);
     ENetPeer* FindAccepted(const SystemAddress& address) const;
+    // Resolves the host (a dotted address or a name) at exactly the port and takes the lock;
+    // false when the host cannot be resolved or the peer is not running.
+    bool LockRunningForTarget(const char* host, uint16_t port, SystemAddress& target,
+                              std::unique_lock<std::mutex>& lock);
     bool SendRaw(const uint8_t* data, size_t length, PacketReliability reliability, int orderingChannel,
                  const SystemAddress& target, bool broadcast);
 };

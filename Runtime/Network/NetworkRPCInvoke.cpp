@@ -326,10 +326,12 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, const ScriptingMethodMono& method
         MonoBehaviour::StartCoroutineIfEnumerator(behaviour.GetInstance(), method, result);
     return true;
 }
-} // namespace
 
-bool PackRPCParameters(Kavri::GameObject& object, const std::string& name, NetKit::BitStream& stream,
-                       void* managedArguments, const NetworkView& view)
+// Visits every script of the object with an RPC method of the name, in component order, until
+// `visit` (behaviour, method) refuses one. -1: an error was logged or a visit failed; 0: no script
+// has the method; 1: every visit succeeded.
+template<class Visit>
+int ForEachRPCMethod(Kavri::GameObject& object, const std::string& name, const NetworkView& view, Visit visit)
 {
     bool found = false;
     for (int i = 0; i < object.GetComponentCount(); ++i)
@@ -340,44 +342,44 @@ bool PackRPCParameters(Kavri::GameObject& object, const std::string& name, NetKi
         ScriptingMethodMono method;
         int result = FindRPCMethod(view, component, name, method);
         if (result == -1)
-            return false;
-        if (result == 1)
-        {
-            if (!WriteRPCParameters(static_cast<MonoBehaviour&>(component), method, stream,
-                                    static_cast<MonoArray*>(managedArguments), view, !found, name))
-                return false;
-            found = true;
-        }
+            return -1;
+        if (result == 0)
+            continue;
+        if (!visit(static_cast<MonoBehaviour&>(component), method, found))
+            return -1;
+        found = true;
     }
-    if (!found)
+    return found ? 1 : 0;
+}
+} // namespace
+
+bool PackRPCParameters(Kavri::GameObject& object, const std::string& name, NetKit::BitStream& stream,
+                       void* managedArguments, const NetworkView& view)
+{
+    int result = ForEachRPCMethod(
+        object, name, view, [&](MonoBehaviour& behaviour, const ScriptingMethodMono& method, bool written) {
+            // The parameters enter the stream once; later scripts are only checked.
+            return WriteRPCParameters(behaviour, method, stream, static_cast<MonoArray*>(managedArguments), view,
+                                      !written, name);
+        });
+    if (result == 0)
         Error(view, "RPC call failed because the function '%s' does not exist in the any script attached to'%s'",
               name.c_str(), object.GetName());
-    return found;
+    return result == 1;
 }
 
 bool InvokeRPC(Kavri::GameObject& object, const std::string& name, NetKit::BitStream& stream,
                const NetKit::SystemAddress& sender, int64_t time, const NetworkViewID& viewID, const NetworkView& view)
 {
     uint32_t start = stream.GetReadOffset();
-    bool found = false;
-    for (int i = 0; i < object.GetComponentCount(); ++i)
-    {
-        Kavri::Component& component = object.GetComponentAtIndex(i);
-        if (!component.IsDerivedFrom<MonoBehaviour>())
-            continue;
-        ScriptingMethodMono method;
-        int result = FindRPCMethod(view, component, name, method);
-        if (result == -1)
-            return false;
-        if (result == 0)
-            continue;
-        found = true;
-        stream.SetReadOffset(start);
-        if (!InvokeRPCMethod(static_cast<MonoBehaviour&>(component), method, stream, sender, time, viewID, view, name))
-            return false;
-    }
-    if (!found)
+    int result =
+        ForEachRPCMethod(object, name, view, [&](MonoBehaviour& behaviour, const ScriptingMethodMono& method, bool) {
+            // Every script reads the same parameters.
+            stream.SetReadOffset(start);
+            return InvokeRPCMethod(behaviour, method, stream, sender, time, viewID, view, name);
+        });
+    if (result == 0)
         Error(view, "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
               name.c_str(), object.GetName());
-    return found;
+    return result == 1;
 }

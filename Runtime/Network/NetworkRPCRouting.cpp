@@ -34,19 +34,26 @@ bool ReadMode(BitStream& stream, int& mode)
 }
 } // namespace
 
-void NetworkView::RPCCall(const std::string& name, int mode, void* managedArguments)
+NetworkManager* NetworkView::ManagerForRPC(const std::string& name)
 {
-    NetworkManager* manager = m_Manager;
-    if (manager == nullptr || manager->GetPeerType() == NetworkManager::kDisconnected)
+    if (m_Manager == nullptr || m_Manager->GetPeerType() == NetworkManager::kDisconnected)
     {
         NetworkError(this, "Can't send RPC function since no connection was started.");
-        return;
+        return nullptr;
     }
-    if (!manager->GetSendingGlobal(m_Group))
+    if (!m_Manager->GetSendingGlobal(m_Group))
     {
         NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
-        return;
+        return nullptr;
     }
+    return m_Manager;
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, void* managedArguments)
+{
+    NetworkManager* manager = ManagerForRPC(name);
+    if (manager == nullptr)
+        return;
     BitStream stream;
     m_ViewID.Pack(stream);
     WriteMode(stream, mode);
@@ -63,17 +70,9 @@ void NetworkView::RPCCall(const std::string& name, int mode, void* managedArgume
 
 void NetworkView::RPCCallSpecificTarget(const std::string& name, int targetPlayer, void* managedArguments)
 {
-    NetworkManager* manager = m_Manager;
-    if (manager == nullptr || manager->GetPeerType() == NetworkManager::kDisconnected)
-    {
-        NetworkError(this, "Can't send RPC function since no connection was started.");
+    NetworkManager* manager = ManagerForRPC(name);
+    if (manager == nullptr)
         return;
-    }
-    if (!manager->GetSendingGlobal(m_Group))
-    {
-        NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
-        return;
-    }
     BitStream stream;
     m_ViewID.Pack(stream);
     WriteMode(stream, kModeTarget);

@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace NetKit
@@ -91,6 +92,9 @@ public:
     void ForgetManager() { m_Manager = nullptr; }
 
 private:
+    // The manager a remote procedure call goes through; null (logged) while disconnected or when
+    // the view's group is muted.
+    NetworkManager* ManagerForRPC(const std::string& name);
     // Runs the observed component's serializer; false when the kind is not supported.
     bool SerializeObserved(BitstreamPacker& packer, const NetworkMessageInfo& info);
 
