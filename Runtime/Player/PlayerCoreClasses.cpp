@@ -12,6 +12,7 @@
 #include "Runtime/Navigation/NavigationClasses.h"
 #include "Runtime/Navigation/NavMeshLocalBounds.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
@@ -81,6 +82,7 @@ void RegisterPlayerCoreClasses()
     gPlayerLoopCallbacks.navMeshUpdate = &NavMeshUpdateAgentsHook;
     gPlayerLoopCallbacks.navMeshLateUpdate = &NavMeshUpdateObstaclesHook;
     SetNavMeshLocalBoundsFunction(&CalculateLocalAABB);
+    RegisterNetworkClasses();
     RegisterParticleClasses();
     // The particles' external forces read the terrain library's wind zones.
     Particles::SetWindZoneCollector(&CollectSceneWindZones);

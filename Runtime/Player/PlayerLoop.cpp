@@ -17,6 +17,8 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
@@ -158,7 +160,10 @@ void UpdateScene(bool playing)
         Call(gPlayerLoopCallbacks.animatorUpdate);
         Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
         Call(gPlayerLoopCallbacks.animatorUpdateLate);
-        // Networking: NetworkManager::NetworkUpdate and the master-server interface's update.
+        // Networking: the network manager's update, then the master-server interface's.
+        for (int slot : {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface})
+            if (Object* manager = GetManagerPtrFromContext(slot))
+                static_cast<GameManager*>(manager)->NetworkUpdate();
     }
 
     Call(gPlayerLoopCallbacks.particleSystemUpdate);

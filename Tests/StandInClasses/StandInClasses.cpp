@@ -50,6 +50,8 @@ IMPLEMENT_PLACEHOLDER_CLASS(SubstanceArchive)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAgent)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshObstacle)
 IMPLEMENT_PLACEHOLDER_CLASS(OffMeshLink)
+IMPLEMENT_PLACEHOLDER_CLASS(NetworkView)
+IMPLEMENT_PLACEHOLDER_CLASS(NetworkManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
@@ -152,6 +154,8 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(NavMeshAgent), &RegisterClass_NavMeshAgent},
     {ClassID(NavMeshObstacle), &RegisterClass_NavMeshObstacle},
     {ClassID(OffMeshLink), &RegisterClass_OffMeshLink},
+    {ClassID(NetworkView), &RegisterClass_NetworkView},
+    {ClassID(NetworkManager), &RegisterClass_NetworkManager},
     {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
     {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
     {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},
