@@ -79,6 +79,12 @@ struct ParticleSystemCore
     void PrepareUpdate();
     // The tile counts of the texture sheet: (1, 1) while it is disabled.
     void GetNumTiles(int& tilesX, int& tilesY) const;
+    // The part of a scaled stretch of time the step simulates: a stretch longer than every
+    // particle's life (those alive, those it emits and their sub-emitters'), the start delay and
+    // a cycle loses whole cycles, which no particle alive at its end saw (a looping system keeps
+    // its phase and counts them; one that does not loop has ended by then). An infinite or NaN
+    // stretch of a looping system keeps just that much; NaN stays NaN.
+    float BoundedStretch(float scaledTime);
     // The length of the sub-steps Update uses for this delta time (before the speed).
     static float SubStepLength(float scaledDeltaTime, float fixedDeltaTime);
 
