@@ -12,6 +12,7 @@ namespace
 {
 constexpr double kMaxSubStep = static_cast<double>(0.03f);
 constexpr float kSmallestSubStep = 0.00001f;
+constexpr int kMaxSubStepsPerUpdate = 10000;
 // Half the diagonal of a unit square: the size margin of the bounds per unit of start size.
 constexpr float kSizeMarginFactor = 0.71f;
 
@@ -68,6 +69,11 @@ void ParticleSystemCore::RunSubSteps(float stepDt, bool deferredEmission)
     }
     if (!(runtime.pendingTime >= stepDt))
         return;
+    // One update runs at most kMaxSubStepsPerUpdate sub-steps: a stretch longer still (a stored
+    // lifetime of days simulated for days) keeps only its end, which is what is still alive.
+    const float most = stepDt * float(kMaxSubStepsPerUpdate);
+    if (runtime.pendingTime > most)
+        runtime.pendingTime = most;
     const double steps = double(runtime.pendingTime) / double(stepDt);
     int remaining = steps < double(std::numeric_limits<int>::max()) ? static_cast<int>(steps) - 1
                                                                     : std::numeric_limits<int>::max() - 1;

@@ -57,7 +57,8 @@ struct ParticleSystemCore
 
     // Reseeds the initial and shape modules from the settings' seed.
     void ResetSeeds();
-    // Advances by deltaTime (scaled by the speed). fixedDeltaTime > 0 asks for sub-steps of
+    // Advances by deltaTime (scaled by the speed), at most 10000 sub-steps (the end of a longer
+    // stretch). fixedDeltaTime > 0 asks for sub-steps of
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
     // rayBudget: the rays world collisions may cast in this update at medium and low quality.
     // deferredEmission (fast-forwarding): the sub-steps only record their emission in batches

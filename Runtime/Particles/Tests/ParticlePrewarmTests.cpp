@@ -158,6 +158,14 @@ TEST_F(ParticlePrewarm, ALongSimulateSkipsWholeCyclesAndKeepsThePhase)
         bool looping;
         size_t particlesAfter;
     } cases[] = {{true, 20}, {false, 0}};
+    // Particles that live for days: no whole cycle can be skipped, and one update simulates only
+    // the end of the stretch.
+    ParticleSystem& ageless = MakeSystem("ageless", 10.0f, 1e6f);
+    ageless.Simulate(0.0f, true);
+    ageless.Simulate(1e5f, false);
+    EXPECT_LT(ageless.GetCore().runtime.pendingTime, 0.02f);
+    EXPECT_EQ(1000u, ageless.GetCore().particles.GetCount()) << "200 s of ten a second, up to the cap";
+
     for (const auto& c : cases)
         for (float t : {5e5f, 1e7f, 1e30f, 3.4e38f})
         {
