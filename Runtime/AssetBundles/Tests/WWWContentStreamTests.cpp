@@ -92,12 +92,8 @@ TEST_F(WWWContentStream, AStreamWhoseTransferBreaksOffEndsWithTheDownloadsError)
 TEST_F(WWWContentStream, AStreamReadyBeforeItsTransferEndsIsNotDone)
 {
     // The stream's thread takes the bytes a whole chunk at a time: the first file fills more.
-    const std::vector<StreamFile> files = {{"CAB-first", std::string(300000, 'a')}, {"rest", std::string(400000, 'b')}};
-    const Bytes data = MakeUncompressedData(files);
-    const uint32_t firstEnd = uint32_t(data.size() - files[1].contents.size());
-    HeaderFields fields;
-    fields.levels = {{firstEnd, firstEnd}, {uint32_t(data.size()), uint32_t(data.size())}};
-    const Bytes stream = MakeStream(files, false, fields);
+    const Bytes stream =
+        MakeStreamReadyAfterFirstFile({{"CAB-first", std::string(300000, 'a')}, {"rest", std::string(400000, 'b')}});
     const std::string response = LocalHTTPServer::Response("200 OK", Body(stream));
     // Shared with the server's thread, which may outlive a failed assertion here; released on
     // the way out in any case.
