@@ -41,6 +41,8 @@
 #include "Tests/Fuzz/Seeds/ProceduralPackageSeeds.h"
 #include "Tests/Fuzz/Seeds/ContentStreamSeeds.h"
 #include "Tests/Fuzz/Seeds/NavigationSeeds.h"
+#include "Tests/Fuzz/Seeds/AnimatorConstantSeeds.h"
+#include "Tests/Fuzz/Seeds/ParticleSeeds.h"
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
 #include "Tests/Fuzz/Seeds/TerrainSeeds.h"
 #include "Tests/Fuzz/Seeds/RenderingBindingSeeds.h"
@@ -377,6 +379,8 @@ int main(int argc, char** argv)
     WriteRenderingBindingSeeds(&Emit);
     WriteAudioMixerSeeds(&Emit);
     WritePhysics2DSeeds(&Emit);
+    WriteParticleSeeds(&Emit);
+    WriteAnimatorConstantSeeds(&Emit);
     WriteContentStreamSeeds(&Emit);
     WriteTerrainSeeds(&Emit);
     WriteProceduralPackageSeeds(&Emit);
