@@ -1,5 +1,6 @@
 // Texture2D.ReadPixels in a game's script on the real kavri-player, in a window on a virtual X
-// server, on each GL device: the texel the read wrote is the colour the camera rendered.
+// server, on each GL device: the texel the read wrote is the colour the camera rendered; and a
+// canvas renderer whose parent is deactivated is gone from the next frame read.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <vector>
 #include <unistd.h>
 #include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/EndToEnd/WindowedGameTest.h"
 #include "Tests/Support/VirtualXServer.h"
 
 namespace fs = std::filesystem;
@@ -77,3 +79,23 @@ INSTANTIATE_TEST_SUITE_P(Devices, PlayerReadBack,
                          testing::Values(ReadBackCase{"OpenGL", {}}, ReadBackCase{"GLES30", {"-force-gles30"}},
                                          ReadBackCase{"GLES20", {"-force-gles20"}}),
                          [](const testing::TestParamInfo<ReadBackCase>& info) { return info.param.device; });
+
+namespace
+{
+class PlayerCanvasHide : public WindowedGameTest
+{
+protected:
+    PlayerCanvasHide() : WindowedGameTest("CanvasHide", "CanvasHide.json") {}
+};
+
+// Games/CanvasHide.json: the screen's centre, read after the camera drew, is the green board of
+// a world-space canvas; once the board's parent is deactivated the board is gone at once (the
+// black clear colour), and activated again it is back.
+TEST_F(PlayerCanvasHide, ADeactivatedCanvasRendererStopsDrawingAtOnce)
+{
+    ASSERT_TRUE(m_Player.WaitForOutput("[CanvasHide] back ", kReadBackStartBound)) << m_Player.Output();
+    const std::string& log = m_Player.Output();
+    for (const char* line : {"[CanvasHide] shown 0 255 0", "[CanvasHide] hidden 0 0 0", "[CanvasHide] back 0 255 0"})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+}
+} // namespace
