@@ -490,6 +490,26 @@ TEST_F(PlayerEndToEndTest, AnimatorsAnswerAboutTheirAvatarsAndBones)
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+// Games/RootMotion2D.json: an Animator whose clip moves its root 2 units a second along x, on a
+// dynamic 2D body without gravity: the body takes the root motion as its velocity (2, 0), and
+// after twenty frames of 0.02 s it has come about 0.8 along x (the first frame binds).
+TEST_F(PlayerEndToEndTest, AnAnimatorsRootMotionMovesA2DBodyByVelocity)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/RootMotion2D.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    const size_t at = output.find("[RootMotion2D] ");
+    ASSERT_NE(std::string::npos, at) << output;
+    float vx = 0, vy = 0, x = 0;
+    ASSERT_EQ(3, std::sscanf(output.c_str() + at, "[RootMotion2D] velocity=%f,%f x=%f", &vx, &vy, &x)) << output;
+    EXPECT_NEAR(vx, 2.0f, 0.05f) << output;
+    EXPECT_NEAR(vy, 0.0f, 0.01f) << output;
+    EXPECT_NEAR(x, 0.8f, 0.1f) << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 TEST_F(PlayerEndToEndTest, ThePreloadedPluginsLoadAtStartUpAndLearnOfTheDevicesEvents)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/Plugins.json");
