@@ -99,3 +99,23 @@ TEST_F(PlayerCanvasHide, ADeactivatedCanvasRendererStopsDrawingAtOnce)
         EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
 }
 } // namespace
+
+namespace
+{
+class PlayerSkinnedRootMove : public WindowedGameTest
+{
+protected:
+    PlayerSkinnedRootMove() : WindowedGameTest("SkinnedRootMove", "SkinnedRootMove.json") {}
+};
+
+// Games/SkinnedRootMove.json: a skinned arm whose root bone starts out of sight is moved below
+// the camera; the renderer's bounds follow its bones, so it is not culled where it was: the pixel
+// of its lower half is the background first, then the arm's orange (0.9, 0.5, 0.1).
+TEST_F(PlayerSkinnedRootMove, ASkinnedRendererIsDrawnWhereItsRootBoneMoved)
+{
+    ASSERT_TRUE(m_Player.WaitForOutput("[SkinnedRootMove] moved ", kReadBackStartBound)) << m_Player.Output();
+    const std::string& log = m_Player.Output();
+    for (const char* line : {"[SkinnedRootMove] away 26 51 102", "[SkinnedRootMove] moved 230 128 26"})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+}
+} // namespace
