@@ -18,8 +18,8 @@ namespace RootMotionTests
             if (++frames != 20)
                 return;
             Rigidbody2D body = GetComponent<Rigidbody2D>();
-            Debug.Log("[RootMotion2D] velocity=" + body.velocity.x.ToString("F2") + "," + body.velocity.y.ToString("F2") +
-                      " x=" + transform.position.x.ToString("F2"));
+            Debug.Log("[RootMotion2D] velocity=" + body.velocity.x.ToString("F2") + "," +
+                      body.velocity.y.ToString("F2") + " x=" + transform.position.x.ToString("F2"));
             Application.Quit();
         }
     }
