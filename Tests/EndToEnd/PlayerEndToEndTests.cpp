@@ -470,7 +470,8 @@ TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTh
 // bones hang below Hero/Model, its avatar root; its left ankle stands 1 - 0.05 - 0.45 - 0.42 =
 // 0.08 above the sole, the right 1 - 0.05 - 0.45 - 0.40 = 0.10; its mapped bones are found, the
 // jaw, thumb and bone 54 are not; its skeleton's transforms are bones, its own transform and a
-// prop are not. The Crate's generic avatar has a root-motion bone, the Plain Animator no avatar.
+// prop are not; in its IK layer's pass its left knee's hint is the knee. The Crate's generic avatar
+// has a root-motion bone, the Plain Animator no avatar.
 TEST_F(PlayerEndToEndTest, AnimatorsAnswerAboutTheirAvatarsAndBones)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorAvatar.json");
@@ -485,7 +486,9 @@ TEST_F(PlayerEndToEndTest, AnimatorsAnswerAboutTheirAvatarsAndBones)
           "[Avatar] Crate human=False optimizable=True rootMotion=True left=0.000 right=0.000 root=Crate hips=null "
           "jaw=null lid=True",
           "[Avatar] Plain human=False optimizable=False rootMotion=False left=0.000 right=0.000 root=Plain hips=null "
-          "jaw=null"})
+          "jaw=null",
+          // The IK layer's callback finds the hints taken from this frame's knees.
+          "[AvatarIK] layer=0 hintToKnee=0.00"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }

@@ -6,7 +6,8 @@ namespace AnimatorTests
     // After the first frame's animator passes, logs what the Animators of the scene answer about
     // their avatars: the humanoid Hero (bones below Hero/Model, the right ankle higher than the
     // left), the Crate with a generic avatar whose root-motion bone is its Body, and the Plain
-    // Animator without an avatar. Then quits.
+    // Animator without an avatar. Then quits. In the Hero's IK pass it logs how far the left
+    // knee's hint lies from the knee.
     public class AvatarProbe : MonoBehaviour
     {
         const int kHips = 0, kLeftFoot = 5, kRightHand = 18, kJaw = 23, kLeftThumb = 24;
@@ -31,6 +32,20 @@ namespace AnimatorTests
                    " right=" + animator.rightFeetBottomHeight.ToString("F3") + " root=" +
                    NameOf(animator.avatarRoot) + " hips=" + NameOf(animator.GetBoneTransform(kHips)) + " jaw=" +
                    NameOf(animator.GetBoneTransform(kJaw));
+        }
+
+        // The IK layer's pass of the first frame: the left knee's hint is where the knee stands in
+        // this frame's pose.
+        bool ikLogged;
+        void OnAnimatorIK(int layer)
+        {
+            if (ikLogged)
+                return;
+            ikLogged = true;
+            Animator hero = GetComponent<Animator>();
+            Vector3 knee = hero.GetBoneTransform(3).position; // the left lower leg
+            Debug.Log("[AvatarIK] layer=" + layer + " hintToKnee=" +
+                      (hero.GetIKHintPosition(AvatarIKHint.LeftKnee) - knee).magnitude.ToString("F3"));
         }
 
         void LateUpdate()
