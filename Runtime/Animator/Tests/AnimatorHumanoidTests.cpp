@@ -24,6 +24,9 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
@@ -240,6 +243,16 @@ TEST_F(AnimatorHumanoidFixture, AWalkingClipMovesTheCharacterByItsBodyTimesTheHu
     EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
     // The body goes along with the character rather than walking away from it.
     EXPECT_NEAR(GetAnimatorBodyPosition(*animator).z - bodyBefore.z, moved.z, 1e-3f);
+    // A humanoid clip without a gravity curve leaves the vertical motion to gravity only when it
+    // blends its loop's height (as this one does); otherwise to the animation: weight 0.
+    ASSERT_NE(animator->GetEvaluation().m_Output.m_MotionOutput, nullptr);
+    EXPECT_EQ(animator->GetEvaluation().m_Output.m_MotionOutput->m_GravityWeight, 1.0f);
+    ClipMuscleConstant& clip = const_cast<ClipMuscleConstant&>(
+        *animator->GetEvaluation().m_AnimationSetBindings->m_AnimationSet->m_Clips[0].m_Constant);
+    clip.m_LoopBlendPositionY = false;
+    Frame({animator}, 0.1f);
+    EXPECT_EQ(animator->GetEvaluation().m_Output.m_MotionOutput->m_GravityWeight, 0.0f);
+    clip.m_LoopBlendPositionY = true;
     // The feet's pivot is worked out from where this frame's motion put the character: it keeps
     // its place under the walking character instead of trailing it by a frame's step.
     const float pivotOffset = GetAnimatorPivotPosition(*animator).z - character.GetPosition().z;
