@@ -85,7 +85,9 @@ public:
     void SetSharedMaterial(PPtr<PhysicsMaterial2D> material) { m_Material = material; }
 
     int GetErrorState() const { return m_ErrorState; }
-    int GetShapeCount() const { return static_cast<int>(m_Fixtures.size()); }
+    // The shapes the collider is made of: one per fixture (an edge path is one shape however its
+    // segments are held).
+    virtual int GetShapeCount() const { return static_cast<int>(m_Fixtures.size()); }
     const std::vector<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     // The body of the first fixture, or null.
     b2Body* GetBody() const;

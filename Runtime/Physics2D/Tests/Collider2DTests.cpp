@@ -163,7 +163,8 @@ TEST_F(Collider2DTest, ShapesTakeTheTransformsScale)
     EXPECT_EQ(edge.GetErrorState(), Collider2D::kNoShapeBuilt);
     const Vector2f bent[] = {{-1, 0}, {0, 0}, {0, 1}};
     edge.SetPoints(bent, 3);
-    EXPECT_EQ(edge.GetShapeCount(), 2);
+    EXPECT_EQ(edge.GetShapeCount(), 1) << "the path is one shape, however its segments are held";
+    EXPECT_EQ(edge.GetFixtures().size(), 2u) << "a two-sided edge per segment";
     EXPECT_EQ(edge.GetEdgeCount(), 2);
 }
 
