@@ -143,6 +143,7 @@ template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryLis
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, ProxyTransfer&);
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, RemapPPtrTransfer&);
 
-// The value array constant is also stored by itself (the animator controller's default values):
-// its transfer is made for every kind here, not only where the clip's transfer happens to inline it.
-INSTANTIATE_TEMPLATE_TRANSFER(ValueArrayConstant)
+// The value array constant is also stored by itself (the animator controller's default values,
+// which the controller's constant also writes into its blob): its transfer is made for every kind
+// and the blob writer here, not only where the clip's transfer happens to inline it.
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(ValueArrayConstant)
