@@ -278,14 +278,19 @@ void EnlightenRuntimeManager::RepairProbeSets()
             applied = false;
             continue;
         }
-        // The set's precomputed core gives its kit GUID, and its probes where it was read and
-        // holds the set's count; the light probes' positions otherwise.
+        // The set's precomputed core gives its kit GUID, and its probes where it holds the set's
+        // count; the light probes' positions otherwise. A set without a core is not added.
         std::vector<GIKit::Vec3> points;
         ProbeSetState entry = added;
         const GIKit::ProbeSetCore* core = m_DataStore.FindProbeSet(added.key);
-        if (core != nullptr)
-            entry.guid = FromKitGuid(core->guid);
-        if (core != nullptr && core->positions.size() == size_t(added.size))
+        if (core == nullptr)
+        {
+            ErrorString("Error adding probeSet: No precomputed data present.");
+            applied = false;
+            continue;
+        }
+        entry.guid = FromKitGuid(core->guid);
+        if (core->positions.size() == size_t(added.size))
             points = core->positions;
         else
             for (int32_t i = 0; i < added.size; ++i)

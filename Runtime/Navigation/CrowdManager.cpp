@@ -430,7 +430,7 @@ float CrowdManager::GetRemainingDistance(int handle)
     if (agent->state == kCrowdAgentOnOffMesh)
         return std::numeric_limits<float>::infinity();
     UpdateCorners(*agent, *m_Query);
-    return PathLength(agent->position, *agent);
+    return PathLength(MeshPosition(*agent, *m_Query), *agent);
 }
 
 void CrowdManager::ServeRequests(int budget)
@@ -670,7 +670,7 @@ void CrowdManager::Update(float dt)
         {
             UpdateCorners(agent, query);
             OptimizeVisibility(agent, query);
-            agent.remainingDistance = PathLength(agent.position, agent);
+            agent.remainingDistance = PathLength(MeshPosition(agent, query), agent);
         }
         Steer(agent, dt);
     };

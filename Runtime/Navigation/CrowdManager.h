@@ -268,3 +268,7 @@ int CrowdJobCount(int activeAgents, int workerThreads);
 // The length of the agent's way to its path's end: through the corners when the last one is the
 // end; straight to the corridor target on a path of one polygon; +inf otherwise.
 float PathLength(const Vector3f& position, const CrowdAgent& agent);
+// The agent's point on the mesh: its corridor position at its first polygon's height. Its way
+// left is measured from here, not from where the height query set it on the ground: the gap
+// between the two (a terrain above the coarser mesh) is no way left to walk.
+Vector3f MeshPosition(const CrowdAgent& agent, const NavMeshQuery& query);

@@ -60,6 +60,16 @@ float DistanceToEndClamped(const CrowdAgent& agent, float range)
 }
 } // namespace
 
+Vector3f MeshPosition(const CrowdAgent& agent, const NavMeshQuery& query)
+{
+    Vector3f position = agent.corridor.GetPosition();
+    float height = 0.0f;
+    if (agent.corridor.GetPathCount() > 0 &&
+        NavStatusSucceeded(query.GetPolyHeight(agent.corridor.FirstPoly(), position, height)))
+        position.y = height;
+    return position;
+}
+
 float PathLength(const Vector3f& position, const CrowdAgent& agent)
 {
     if (agent.cornerCount > 0)
@@ -561,7 +571,7 @@ void CrowdManager::FollowUp(CrowdAgent& agent, NavMeshQuery& query)
     if (agent.state == kCrowdAgentIdle)
         agent.corridor.Reset(agent.corridor.FirstPoly(), agent.corridor.GetPosition());
     UpdateCorners(agent, query);
-    agent.remainingDistance = PathLength(agent.position, agent);
+    agent.remainingDistance = PathLength(MeshPosition(agent, query), agent);
 }
 
 void CrowdManager::StartOffMeshConnections(const std::vector<int>& active, float dt)

@@ -24,18 +24,19 @@ struct StoredNavMeshParams
 };
 
 // Brings a blob read from data of the other byte order into this one: header first, since the
-// data swap reads the counts from a native header.
+// data swap reads the counts from a native header. A conversion that fails is logged with the
+// condition that failed (the texts the engine has always given), and reading goes on.
 void ConvertReadTile(std::vector<uint8_t>& blob)
 {
     if (blob.empty())
         return;
     if (!SwapTileHeaderByteOrder(blob.data(), blob.size()))
     {
-        ErrorString("NavMeshData: a navigation tile's header could not be converted to this byte order");
+        ErrorString("!dtNavMeshHeaderSwapEndian (&data[0])");
         return;
     }
     if (!SwapTileDataByteOrder(blob.data(), blob.size()))
-        ErrorString("NavMeshData: a navigation tile's data could not be converted to this byte order");
+        ErrorString("!dtNavMeshDataSwapEndian (&data[0], data.size ())");
 }
 } // namespace
 

@@ -7,13 +7,19 @@
 // - Only a settings object that is the only one alive loads on awake (an additive scene's
 //   settings exist beside the current one only while it loads); a scene without data clears the
 //   navigation left from an earlier scene.
-// - Every surface it loaded is unloaded when it is cleaned up.
+// - Every surface it loaded is unloaded when it is cleaned up, merged ones included.
+// - An additively loaded scene's settings never outlive its load: the navigation module's scene
+//   hook merges their data into the current settings under the scene's path and destroys them
+//   before the scene's objects are awoken, so the next scene's settings load again.
 #include <cstdint>
 #include <map>
 #include <string>
+#include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
+class AwakeFromLoadQueue;
 class NavMeshData;
 
 class NavMeshSettings : public LevelGameManager
@@ -33,6 +39,9 @@ public:
     void SetNavMeshData(PPtr<NavMeshData> data) { m_NavMeshData = data; }
     // Loads the data under the key unless the key was loaded already.
     void LoadData(const std::string& key, NavMeshData& data);
+    // Takes another settings object's data (when it resolves) under the key; the other's
+    // reference is cleared either way.
+    void MergeFrom(const std::string& key, NavMeshSettings& other);
     int LoadedCount() const { return int(m_LoadedData.size()); }
 
 private:
@@ -43,3 +52,8 @@ private:
 
 // The settings in manager-context slot 22 (null before a scene is loaded).
 NavMeshSettings* GetNavMeshSettingsPtr();
+
+// The navigation module's hook after a scene's objects were loaded and before they are awoken:
+// for an additive load (modes 1 and 5) the first settings object of the queue is merged into the
+// current settings under the scene's path and destroyed (and taken out of the queue).
+void NavMeshSceneLoadedCallback(const KavriStr& path, AwakeFromLoadQueue& queue, LoadLevelLoadingMode mode);

@@ -59,6 +59,13 @@ Mesh* MakePatchMesh(const DetailPatchGeometry& geometry, int renderMode)
     mesh->SetName("Detail Patch");
     const size_t count = geometry.positions.size();
     mesh->Clear(false);
+    // Every channel laid out at once: each setter below then fills its channel in place instead
+    // of laying the whole vertex buffer out again.
+    uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                        (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    if (renderMode == kDetailBillboardGrass)
+        channels |= 1u << kShaderChannelTangent;
+    mesh->ResizeVertices(uint32_t(count), channels);
     mesh->SetVertices(geometry.positions.data(), count);
     mesh->SetNormals(geometry.normals.data(), count);
     mesh->SetColors(geometry.colors.data(), count);
@@ -268,16 +275,31 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
 
     const int vx0 = collect ? x0 : 0, vx1 = collect ? x1 : P - 1;
     const int vz0 = collect ? z0 : 0, vz1 = collect ? z1 : P - 1;
-    for (int pz = vz0; pz <= vz1; ++pz)
-        for (int px = vx0; px <= vx1; ++px)
+    // Patches one ring beyond the window that are built already are kept (not drawn): a camera
+    // moving to and fro across a patch border does not build the same patches again and again.
+    const int kx0 = collect ? std::max(x0 - 1, 0) : 0, kx1 = collect ? std::min(x1 + 1, P - 1) : P - 1;
+    const int kz0 = collect ? std::max(z0 - 1, 0) : 0, kz1 = collect ? std::min(z1 + 1, P - 1) : P - 1;
+    for (int pz = kz0; pz <= kz1; ++pz)
+        for (int px = kx0; px <= kx1; ++px)
         {
             if (database.IsPatchEmpty(px, pz))
                 continue;
             const bool inWindow = px >= x0 && px <= x1 && pz >= z0 && pz <= z1;
+            const bool visited = px >= vx0 && px <= vx1 && pz >= vz0 && pz <= vz1;
             for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
             {
                 if (!processed[mode])
                     continue;
+                if (!visited)
+                {
+                    const auto kept = m_PatchCache[mode].find(pz * P + px);
+                    if (kept != m_PatchCache[mode].end())
+                    {
+                        kept->second.lastUsed = m_RenderCount;
+                        kept->second.visible = false;
+                    }
+                    continue;
+                }
                 PatchEntry& entry = FindOrBuild(*data, px, pz, mode, density);
                 entry.visible = false;
                 if (entry.mesh == nullptr || !inWindow)

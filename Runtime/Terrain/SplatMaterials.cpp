@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include <cstdio>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -264,7 +265,9 @@ void SplatMaterials::SetLayerProperties(Material& material, int pass, TerrainDat
         const bool used = k < layers.size();
         if (material.HasProperty(names.splat[j]))
         {
-            material.SetTexture(names.splat[j], used ? static_cast<Texture2D*>(layers[k].texture) : nullptr);
+            // A layer past the terrain's draws black: whatever weight its channel of the alphamap
+            // holds (an image without alpha reads as opaque) adds nothing.
+            material.SetTexture(names.splat[j], used ? static_cast<Texture2D*>(layers[k].texture) : GetBlackTexture());
             if (used)
             {
                 const Vector2f scale(size.x / layers[k].tileSize.x, size.z / layers[k].tileSize.y);

@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainLightmapShift.h"
 #include <algorithm>
 #include <limits>
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -264,10 +265,14 @@ void SetupTerrainModule()
 {
     gTerrainManager = KAVRI_NEW(TerrainManager, kMemTerrain)();
     SetITerrainManager(gTerrainManager);
+    SceneAwakeCallbackArray& afterAwake = GlobalCallbacks::Get().afterAwakeFromLoad;
+    if (!afterAwake.IsRegistered(&ShiftLoadedTerrainLightmaps))
+        afterAwake.Register(&ShiftLoadedTerrainLightmaps);
 }
 
 void CleanupTerrainModule()
 {
+    GlobalCallbacks::Get().afterAwakeFromLoad.Unregister(&ShiftLoadedTerrainLightmaps);
     SetITerrainManager(nullptr);
     KAVRI_DELETE(gTerrainManager, kMemTerrain);
     gTerrainManager = nullptr;

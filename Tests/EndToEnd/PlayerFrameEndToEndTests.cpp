@@ -3359,8 +3359,8 @@ TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
 // their valleys and take their bounce alone (the ambient light is black). An orthographic camera
 // looks straight down from y 10 (half-height 6: 20 pixels a unit, x = 160 + 20 X, y = 120 - 20 Z),
 // so each pixel on a falling slope shows the realtime lightmap's texel there. The expected texels
-// are the kit's solve of the systems the builder wrote (their core files in the data folder's
-// "Lightmaps"), with the meta pass's white albedo (247 / 255), under that light; the texel under a
+// are the kit's solve of the systems the builder wrote (their core and visibility files in the data
+// folder's "Lightmaps"), with the meta pass's white albedo (247 / 255), under that light; the texel under a
 // point is that of the patch over it (the probes lie over texel centres).
 TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
 {
@@ -3406,6 +3406,14 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
             for (GIKit::Patch& patch : solved.system.patches)
                 patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f};
             ASSERT_TRUE(kit.AddSystem(solved.guid, solved.system));
+            // Which patches see each other past the ridges, as the builder wrote it beside the core.
+            std::ifstream visibilityIn(path.substr(0, path.size() - 8) + ".vis", std::ios::binary);
+            const std::vector<uint8_t> visibilityBytes((std::istreambuf_iterator<char>(visibilityIn)),
+                                                       std::istreambuf_iterator<char>());
+            GIKit::Visibility visibility;
+            ASSERT_TRUE(GIKit::ReadVisibilityFile(visibilityBytes.data(), visibilityBytes.size(), visibility, error))
+                << error;
+            ASSERT_TRUE(kit.SetSystemVisibility(solved.guid, visibility));
             systems.push_back(solved);
         }
         ASSERT_EQ(4u, systems.size()) << "the two chunks of each terrain";

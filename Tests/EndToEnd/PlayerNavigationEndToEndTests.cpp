@@ -22,28 +22,67 @@ double NumberAfter(const std::string& output, const std::string& prefix)
     const size_t at = output.find(prefix);
     return at == std::string::npos ? std::nan("") : std::stod(output.substr(at + prefix.size()));
 }
+
+// Builds Games/<game>.json into a player installed as `name` in a fresh work folder, runs it in
+// batch mode until it quits and returns its output; the folder goes when the test passed.
+class PlayerNavigationTest : public ::testing::Test
+{
+protected:
+    std::string Run(const std::string& game, const std::string& name)
+    {
+        m_Folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (game + "-" + std::to_string(getpid()));
+        fs::remove_all(m_Folder);
+        const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, m_Folder.string(), name);
+        EXPECT_FALSE(player.empty());
+        std::string output;
+        if (player.empty() ||
+            !BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/" + game + ".json",
+                           (m_Folder / (name + "_Data")).string(), output))
+        {
+            ADD_FAILURE() << output;
+            return output;
+        }
+        PlayerProcess process;
+        if (!process.Start(player, {"-batchmode", "-nolog"}))
+        {
+            ADD_FAILURE() << process.Output();
+            return process.Output();
+        }
+        EXPECT_EQ(0, process.WaitForExit(kNavigationRunBound)) << process.Output();
+        output = process.Output();
+        for (const char* absent : {"AddressSanitizer", "runtime error", "Exception", "rror"})
+            EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
+        return output;
+    }
+
+    void TearDown() override
+    {
+        if (!HasFailure() && !m_Folder.empty())
+            fs::remove_all(m_Folder);
+    }
+
+    fs::path m_Folder;
+};
 } // namespace
+
+// Games/NavMeshHill.json: a terrain 32 m square with a 2 m ridge along z at x 16 on rolling
+// ground, baked from the terrain itself. The agent, sent from (3, 16) to (29, 16), walks over the
+// ridge on the terrain's surface: at no frame is it more than 0.1 from the terrain's height.
+TEST_F(PlayerNavigationTest, AnAgentCrossesAHillyTerrainOnItsSurface)
+{
+    const std::string output = Run("NavMeshHill", "Hill");
+    EXPECT_NE(std::string::npos, output.find("[Hill] destination set True")) << output;
+    EXPECT_NE(std::string::npos, output.find("[Hill] arrived at (29.0 16.0)")) << output;
+    EXPECT_GT(NumberAfter(output, "[Hill] highest "), 1.8) << "over the ridge, not through it\n" << output;
+    EXPECT_LT(NumberAfter(output, "[Hill] largest gap "), 0.1) << output;
+}
 
 // Games/NavMeshWalk.json: floors x 0 to 20 and 24 to 34 (z 0 to 20), a wall over x 8 to 12 and z 4
 // to 16, a link from (19, 10) to (25, 10). The agent, sent from (2, 10) to (30, 10), walks the path
 // the script calculated: its walked length is within 1% of the path's.
-TEST(PlayerNavigationTest, AnAgentWalksAroundAWallAndOverALinkToItsDestination)
+TEST_F(PlayerNavigationTest, AnAgentWalksAroundAWallAndOverALinkToItsDestination)
 {
-    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("NavMeshWalk-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Navigation");
-    ASSERT_FALSE(player.empty());
-    std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/NavMeshWalk.json",
-                              (folder / "Navigation_Data").string(), output))
-        << output;
-    PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-batchmode", "-nolog"})) << process.Output();
-    EXPECT_EQ(0, process.WaitForExit(kNavigationRunBound)) << process.Output();
-    output = process.Output();
-    for (const char* absent : {"AddressSanitizer", "runtime error", "Exception", "rror"})
-        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
-
+    const std::string output = Run("NavMeshWalk", "Navigation");
     EXPECT_NE(std::string::npos, output.find("[Nav] sampled True (5.0 5.0)")) << output;
     EXPECT_NE(std::string::npos, output.find("[Nav] raycast blocked True")) << output;
     EXPECT_NE(std::string::npos, output.find("[Nav] closest edge True")) << output;
@@ -56,8 +95,6 @@ TEST(PlayerNavigationTest, AnAgentWalksAroundAWallAndOverALinkToItsDestination)
     const double walked = NumberAfter(output, "[Nav] walked ");
     EXPECT_GT(planned, 28.0) << "around the wall, not through it\n" << output;
     EXPECT_NEAR(walked, planned, planned * 0.01) << output;
-    if (!HasFailure())
-        fs::remove_all(folder);
 }
 
 // Games/NavMeshCarving.json: two rooms (x 0 to 9 and 11 to 20) joined by a corridor at z 8 to 12
@@ -65,24 +102,9 @@ TEST(PlayerNavigationTest, AnAgentWalksAroundAWallAndOverALinkToItsDestination)
 // The door moves out of the corridor and back while the script asks for paths between the rooms;
 // then it is set down in the other room, in the agent's way, and the agent walks there around the
 // pillar and the door.
-TEST(PlayerNavigationTest, AMovingCarvingObstacleOpensAndClosesACorridor)
+TEST_F(PlayerNavigationTest, AMovingCarvingObstacleOpensAndClosesACorridor)
 {
-    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("NavMeshCarving-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Carving");
-    ASSERT_FALSE(player.empty());
-    std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
-                              std::string(KAVRI_END_TO_END_GAMES) + "/NavMeshCarving.json",
-                              (folder / "Carving_Data").string(), output))
-        << output;
-    PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-batchmode", "-nolog"})) << process.Output();
-    EXPECT_EQ(0, process.WaitForExit(kNavigationRunBound)) << process.Output();
-    output = process.Output();
-    for (const char* absent : {"AddressSanitizer", "runtime error", "Exception", "rror"})
-        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
-
+    const std::string output = Run("NavMeshCarving", "Carving");
     for (const char* line :
          {"[Carve] door closed PathPartial", "[Carve] door opened PathComplete",
           "[Carve] door closed again PathPartial", "[Carve] door aside PathComplete", "[Carve] destination set True",
@@ -97,6 +119,16 @@ TEST(PlayerNavigationTest, AMovingCarvingObstacleOpensAndClosesACorridor)
     ASSERT_FALSE(opened.empty() || aside.empty()) << output;
     EXPECT_GT(NumberAfter(aside, "corners "), NumberAfter(opened, "corners ")) << aside;
     EXPECT_GT(NumberAfter(aside, " length "), NumberAfter(opened, " length ") + 0.5) << aside;
-    if (!HasFailure())
-        fs::remove_all(folder);
+}
+
+// Games/NavMeshScenes.json: three scenes with floors of their own (Hub x 0 to 10, Wing x 20 to
+// 30, Far z 40 to 50). Wing loaded additively into Hub brings its floor beside Hub's; Far loaded
+// in place of both holds its own floor alone.
+TEST_F(PlayerNavigationTest, AnAdditiveSceneBringsItsNavigationAndALaterSceneHasItsOwn)
+{
+    const std::string output = Run("NavMeshScenes", "Scenes");
+    for (const char* line :
+         {"[Scenes] first: hub True wing False far False", "[Scenes] added: hub True wing True far False",
+          "[Scenes] replaced: hub False wing False far True"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
 }

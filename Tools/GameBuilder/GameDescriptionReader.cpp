@@ -922,6 +922,9 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (const json* terrains = Find(root, "terrains"))
         ReadTerrainTrees(*terrains, game);
+    // Navigation meshes once the terrains' trees are known (their colliders block).
+    for (SceneDescription& scene : game.scenes)
+        BakeSceneNavMesh(game, scene);
     CheckTreeProbeSets(game);
     CompleteClipTransformCurves(game);
 
@@ -1011,5 +1014,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
            CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
            ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error) &&
-           ReadMovieTextureFiles(path, game, error) && ReadTerrainAssetFiles(path, game, error);
+           ReadMovieTextureFiles(path, game, error) && ReadTerrainAssetFiles(path, game, error) &&
+           BakeWaitingNavMeshes(path, game, error);
 }

@@ -455,8 +455,15 @@ constexpr KeyInfo kNavMeshList[] = {
     {"cellSize", "number", "0.01-10: the bake's cell width (default 1/6)"},
     {"cellHeight", "number", "0.01-10: the bake's cell height (default 0.1)"},
     {"tileSize", "integer", "16-1024: cells per tile side (default 48)"},
-    {"boxes", "array", "the walkable geometry (required)"},
+    {"boxes", "array", "walkable or blocking boxes"},
+    {"objects", "array", "the scene's objects whose terrain, collider or mesh is baked"},
+    {"heightMesh", "boolean", "stores the walkable meshes' triangles for agents' heights (default false)"},
     {"links", "array", "baked off-mesh links"},
+};
+constexpr KeyInfo kNavMeshObjectList[] = {
+    {"object", "string", "the scene object's name (required)"},
+    {"area", "integer", "0-31: the navigation area of its walkable surface (default 0)"},
+    {"walkable", "boolean", "whether its surface is walkable; false only blocks (default true)"},
 };
 constexpr KeyInfo kNavMeshBoxList[] = {
     {"min", "[x, y, z]", "the box's lowest corner (required)"},
@@ -843,6 +850,8 @@ extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\
 extern const KeyTable kNavMesh = {"navigation mesh", "a scene's \"navMesh\"", kNavMeshList, std::size(kNavMeshList)};
 extern const KeyTable kNavMeshBox = {"navigation box", "an entry of \"boxes\"", kNavMeshBoxList,
                                      std::size(kNavMeshBoxList)};
+extern const KeyTable kNavMeshObject = {"navigation object", "an entry of \"objects\" of \"navMesh\"",
+                                        kNavMeshObjectList, std::size(kNavMeshObjectList)};
 extern const KeyTable kNavMeshLink = {"navigation link", "an entry of \"links\"", kNavMeshLinkList,
                                       std::size(kNavMeshLinkList)};
 extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
@@ -997,6 +1006,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kOcclusionRenderer,
         &kNavMesh,
         &kNavMeshBox,
+        &kNavMeshObject,
         &kNavMeshLink,
         &kNavMeshAgent,
         &kNavMeshObstacle,

@@ -88,6 +88,7 @@ extern const KeyTable kOcclusionPortal;
 extern const KeyTable kOcclusion;
 extern const KeyTable kNavMesh;
 extern const KeyTable kNavMeshBox;
+extern const KeyTable kNavMeshObject;
 extern const KeyTable kNavMeshLink;
 extern const KeyTable kNavMeshAgent;
 extern const KeyTable kNavMeshObstacle;

@@ -232,3 +232,43 @@ void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file)
         if (!WriteMeshObject(game.meshes[i], MeshAssetPathID(game, i), file))
             return;
 }
+
+bool MeshTriangles(const GameDescription& game, const std::string& name, std::vector<Vector3f>& vertices,
+                   std::vector<uint32_t>& indices)
+{
+    vertices.clear();
+    indices.clear();
+    const MeshDescription* description = nullptr;
+    for (const MeshDescription& mesh : game.meshes)
+        if (mesh.path == name)
+            description = &mesh;
+    if (description != nullptr && description->primitive.empty())
+    {
+        for (const std::array<float, 3>& v : description->vertices)
+            vertices.emplace_back(v[0], v[1], v[2]);
+        for (const MeshSubMeshDescription& subMesh : description->subMeshes)
+            if (subMesh.topology == kPrimitiveTriangles)
+                indices.insert(indices.end(), subMesh.indices.begin(), subMesh.indices.end());
+        return true;
+    }
+    const int shape = FindPrimitiveMeshShape(description != nullptr ? description->primitive.c_str() : name.c_str());
+    if (shape < 0)
+        return false;
+    EnsureEngineClassesRegistered();
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    if (mesh == nullptr)
+        return false;
+    BuildPrimitiveMesh(*mesh, PrimitiveMeshShape(shape));
+    vertices.resize(mesh->GetVertexCount());
+    mesh->ExtractVertexArray(vertices.data());
+    dynamic_array<uint32_t> subMeshIndices(kMemTempAlloc);
+    for (size_t i = 0; i < mesh->GetSubMeshCount(); ++i)
+    {
+        if (mesh->GetSubMeshFast(i).topology != kPrimitiveTriangles)
+            continue;
+        mesh->GetIndices(subMeshIndices, i);
+        indices.insert(indices.end(), subMeshIndices.begin(), subMeshIndices.end());
+    }
+    DestroySingleObject(mesh);
+    return true;
+}

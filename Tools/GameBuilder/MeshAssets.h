@@ -26,6 +26,7 @@
 
 struct GameDescription;
 class SerializedFileWriter;
+class Vector3f;
 
 // Reads the "meshes" array into the game (resource paths must differ from each other and from
 // the text assets'); a fault names the mesh and the field.
@@ -36,3 +37,9 @@ void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file);
 // One mesh (named after the path's last part) at the path ID, through the engine's mesh class;
 // false when that class is not the one registered.
 bool WriteMeshObject(const MeshDescription& description, int64_t pathID, SerializedFileWriter& file);
+
+// The triangles of a mesh as renderers and colliders name it (a built-in primitive's name or a
+// game mesh's path): its positions and three vertex indices a triangle, of its triangle
+// sub-meshes only; false when the name is neither.
+bool MeshTriangles(const GameDescription& game, const std::string& name, std::vector<Vector3f>& vertices,
+                   std::vector<uint32_t>& indices);

@@ -1,13 +1,15 @@
 #pragma once
 // The records of a scene's navigation mesh and of the navigation components (agent, obstacle,
-// off-mesh link). The navigation mesh's record: the walkable geometry as boxes, the agent and bake
-// settings, the baked links, and the baked result (filled once the scene is read). Plain data the
+// off-mesh link). The navigation mesh's record: the walkable geometry (boxes and the scene's
+// objects named for it), the agent and bake settings, the baked links, and the baked result
+// (filled once the scene and the terrains' height files are read). Plain data the
 // description's reader fills and the writers read (NavMeshWriters.h); it is part of the game
 // description (GameDescription.h), which includes it.
 #include <cstdint>
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/TriangleBoxTree.h"
 
 struct SceneNavMeshDescription
 {
@@ -25,6 +27,27 @@ struct SceneNavMeshDescription
         bool bidirectional = true;
         uint8_t area = 2;
     };
+    // A scene object whose terrain, mesh collider, mesh or box collider is baked.
+    struct SourceObject
+    {
+        std::string object;
+        uint8_t area = 0;
+        bool walkable = true; // false: it only blocks
+        DescriptionReading::Place place;
+    };
+    // A terrain the agents' heights follow: where it lies and the game terrain it shows.
+    struct Heightmap
+    {
+        float position[3] = {0, 0, 0};
+        int terrainIndex = -1;
+    };
+    // Walkable triangles the agents' heights follow (world space), with their box tree, and the
+    // bounds of them all.
+    struct HeightMesh : TriangleBoxTree
+    {
+        float center[3] = {0, 0, 0};
+        float extent[3] = {0, 0, 0};
+    };
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
     float agentClimb = 0.4f;
@@ -32,12 +55,18 @@ struct SceneNavMeshDescription
     float cellSize = 1.0f / 6.0f;
     float cellHeight = 0.1f;
     int32_t tileSize = 48; // cells per tile side
+    bool heightMesh = false;
     std::vector<Box> boxes;
+    std::vector<SourceObject> objects;
     std::vector<Link> links;
 
-    // The baked result: tileSize (metres), agent height, radius, climb, cell size; the blobs.
+    // The baked result: tileSize (metres), agent height, radius, climb, cell size; the blobs; the
+    // terrains and height meshes the agents' heights follow.
+    bool baked = false;
     float bakedParams[5] = {};
     std::vector<std::vector<uint8_t>> bakedTiles;
+    std::vector<Heightmap> bakedHeightmaps;
+    std::vector<HeightMesh> bakedHeightMeshes;
 };
 
 struct NavMeshAgentDescription

@@ -4,47 +4,17 @@
 #include <vector>
 #include "Runtime/Navigation/NavMeshTileFormat.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/NavMeshSceneGeometry.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 
 using namespace DescriptionReading;
 
 namespace
 {
-void AddTriangle(NavMeshBakeInput& input, const float* a, const float* b, const float* c, uint8_t area)
-{
-    const int32_t first = int32_t(input.vertices.size() / 3);
-    for (const float* v : {a, b, c})
-        input.vertices.insert(input.vertices.end(), v, v + 3);
-    input.triangles.insert(input.triangles.end(), {first, first + 1, first + 2});
-    input.areas.push_back(area);
-}
-
-// A box's top (wound to face up) and its four sides.
-void AddBox(NavMeshBakeInput& input, const SceneNavMeshDescription::Box& box)
-{
-    const float* lo = box.min;
-    const float* hi = box.max;
-    float c[8][3];
-    for (int k = 0; k < 8; ++k)
-    {
-        c[k][0] = (k & 1) ? hi[0] : lo[0];
-        c[k][1] = (k & 4) ? hi[1] : lo[1];
-        c[k][2] = (k & 2) ? hi[2] : lo[2];
-    }
-    const uint8_t top = box.walkable ? box.area : kBakeNotWalkable;
-    // Top corners: 4 (x0, z0), 5 (x1, z0), 6 (x0, z1), 7 (x1, z1).
-    AddTriangle(input, c[4], c[6], c[7], top);
-    AddTriangle(input, c[4], c[7], c[5], top);
-    const int sides[4][4] = {{0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}};
-    for (const auto& s : sides)
-    {
-        AddTriangle(input, c[s[0]], c[s[1]], c[s[2]], kBakeNotWalkable);
-        AddTriangle(input, c[s[0]], c[s[2]], c[s[3]], kBakeNotWalkable);
-    }
-}
-
 void ReadPoint(const json& object, const char* key, const Place& place, float* out)
 {
     const json* value = Find(object, key);
@@ -53,8 +23,10 @@ void ReadPoint(const json& object, const char* key, const Place& place, float* o
     ReadNumbers(*value, key, place, out, 3);
 }
 
-void Bake(SceneNavMeshDescription& navMesh, const Place& place)
+void Bake(const GameDescription& game, SceneDescription& scene)
 {
+    SceneNavMeshDescription& navMesh = scene.navMesh;
+    const Place place = Place("scene '" + scene.name + "'").Inside("navMesh");
     NavMeshBakeSettings settings;
     settings.agentRadius = navMesh.agentRadius;
     settings.agentHeight = navMesh.agentHeight;
@@ -64,19 +36,20 @@ void Bake(SceneNavMeshDescription& navMesh, const Place& place)
     settings.cellHeight = navMesh.cellHeight;
     settings.tileSizeCells = navMesh.tileSize;
     NavMeshBakeInput input;
-    for (const SceneNavMeshDescription::Box& box : navMesh.boxes)
-        AddBox(input, box);
+    GatherNavMeshGeometry(game, scene, navMesh, input);
     NavMeshBakeResult result;
     std::string error;
     if (!BakeNavMesh(input, settings, result, error))
         place.Fail(error);
     if (result.tiles.empty())
-        place.Fail("the boxes leave no walkable surface for the agent");
+        place.Fail("the boxes and objects leave no walkable surface for the agent");
     const NavMeshParams& p = result.params;
     const float params[5] = {p.tileSize, p.walkableHeight, p.walkableRadius, p.walkableClimb, p.cellSize};
     std::copy(params, params + 5, navMesh.bakedParams);
+    navMesh.bakedTiles.clear();
     for (std::vector<unsigned char>& tile : result.tiles)
         navMesh.bakedTiles.emplace_back(tile.begin(), tile.end());
+    navMesh.baked = true;
 }
 } // namespace
 
@@ -92,10 +65,16 @@ void ReadSceneNavMesh(const json& given, const Place& scenePlace, SceneNavMeshDe
     navMesh.cellSize = ReadFloat(given, "cellSize", place, navMesh.cellSize, 0.01, 10);
     navMesh.cellHeight = ReadFloat(given, "cellHeight", place, navMesh.cellHeight, 0.01, 10);
     navMesh.tileSize = int32_t(ReadInteger(given, "tileSize", place, navMesh.tileSize, 16, 1024));
+    navMesh.heightMesh = ReadBool(given, "heightMesh", place, navMesh.heightMesh);
     const json* boxes = Find(given, "boxes");
-    if (!boxes || !boxes->is_array() || boxes->empty())
-        place.FailField("boxes", "must be a non-empty array of boxes");
-    for (size_t i = 0; i < boxes->size(); ++i)
+    const json* objects = Find(given, "objects");
+    if (boxes != nullptr && !boxes->is_array())
+        place.FailField("boxes", "must be an array of boxes");
+    if (objects != nullptr && !objects->is_array())
+        place.FailField("objects", "must be an array of the scene's objects");
+    if ((boxes == nullptr || boxes->empty()) && (objects == nullptr || objects->empty()))
+        place.Fail("needs walkable geometry: 'boxes' or 'objects'");
+    for (size_t i = 0; boxes != nullptr && i < boxes->size(); ++i)
     {
         const json& entry = (*boxes)[i];
         const Place boxPlace = place.Inside("box " + std::to_string(i));
@@ -112,6 +91,19 @@ void ReadSceneNavMesh(const json& given, const Place& scenePlace, SceneNavMeshDe
         box.area = uint8_t(ReadInteger(entry, "area", boxPlace, box.area, 0, 31));
         box.walkable = ReadBool(entry, "walkable", boxPlace, box.walkable);
         navMesh.boxes.push_back(box);
+    }
+    for (size_t i = 0; objects != nullptr && i < objects->size(); ++i)
+    {
+        const json& entry = (*objects)[i];
+        const Place objectPlace = place.Inside("object " + std::to_string(i));
+        RequireObject(entry, place, "each entry of 'objects'");
+        CheckKeys(entry, objectPlace, KeyTables::kNavMeshObject);
+        SceneNavMeshDescription::SourceObject source;
+        source.object = ReadString(entry, "object", objectPlace, true);
+        source.area = uint8_t(ReadInteger(entry, "area", objectPlace, source.area, 0, 31));
+        source.walkable = ReadBool(entry, "walkable", objectPlace, source.walkable);
+        source.place = objectPlace;
+        navMesh.objects.push_back(source);
     }
     if (const json* links = Find(given, "links"))
     {
@@ -131,7 +123,28 @@ void ReadSceneNavMesh(const json& given, const Place& scenePlace, SceneNavMeshDe
             navMesh.links.push_back(link);
         }
     }
-    Bake(navMesh, place);
+}
+
+void BakeSceneNavMesh(const GameDescription& game, SceneDescription& scene)
+{
+    if (scene.hasNavMesh && !NavMeshWaitsForTerrainFiles(game, scene))
+        Bake(game, scene);
+}
+
+bool BakeWaitingNavMeshes(const std::string& descriptionPath, GameDescription& game, std::string& error)
+{
+    try
+    {
+        for (SceneDescription& scene : game.scenes)
+            if (scene.hasNavMesh && !scene.navMesh.baked)
+                Bake(game, scene);
+    }
+    catch (const DescriptionFault& fault)
+    {
+        error = descriptionPath + ": " + fault.message;
+        return false;
+    }
+    return true;
 }
 
 void WriteNavMeshAreas(ObjectDataBuilder& out)
@@ -155,7 +168,8 @@ void WriteNavMeshSettings(int64_t navMeshDataPathID, ObjectDataBuilder& out)
     out.PPtr("NavMeshData", "m_NavMeshData", 0, navMeshDataPathID);
 }
 
-void WriteNavMeshData(const std::string& name, const SceneNavMeshDescription& navMesh, ObjectDataBuilder& out)
+void WriteNavMeshData(const GameDescription& game, const std::string& name, const SceneNavMeshDescription& navMesh,
+                      int32_t resourcesFileIndex, ObjectDataBuilder& out)
 {
     static const char* const kParamNames[5] = {"tileSize", "walkableHeight", "walkableRadius", "walkableClimb",
                                                "cellSize"};
@@ -168,26 +182,41 @@ void WriteNavMeshData(const std::string& name, const SceneNavMeshDescription& na
         out.End();
     });
     out.Floats("NavMeshParams", "m_NavMeshParams", kParamNames, navMesh.bakedParams, 5);
-    out.Array("vector", "m_Heightmaps", 0, [&](size_t) {
+    const SceneNavMeshDescription::Heightmap noHeightmap;
+    out.Array("vector", "m_Heightmaps", navMesh.bakedHeightmaps.size(), [&](size_t i) {
+        const SceneNavMeshDescription::Heightmap& heightmap =
+            i < navMesh.bakedHeightmaps.size() ? navMesh.bakedHeightmaps[i] : noHeightmap;
         out.Begin("HeightmapData", "data");
-        out.Vector3("position", kZero);
-        out.PPtr("Object", "terrainData", 0, 0);
+        out.Vector3("position", heightmap.position);
+        if (heightmap.terrainIndex < 0)
+            out.PPtr("Object", "terrainData", 0, 0);
+        else
+            out.PPtr("Object", "terrainData", resourcesFileIndex,
+                     TerrainDataAssetPathID(game, size_t(heightmap.terrainIndex)));
         out.End();
     });
-    out.Array("vector", "m_HeightMeshes", 0, [&](size_t) {
+    const SceneNavMeshDescription::HeightMesh noHeightMesh;
+    out.Array("vector", "m_HeightMeshes", navMesh.bakedHeightMeshes.size(), [&](size_t i) {
+        const SceneNavMeshDescription::HeightMesh& mesh =
+            i < navMesh.bakedHeightMeshes.size() ? navMesh.bakedHeightMeshes[i] : noHeightMesh;
         out.Begin("HeightMeshData", "data");
-        out.Array("vector", "m_Vertices", 0, [&](size_t) { out.Vector3("data", kZero); });
-        out.Array("vector", "m_Indices", 0, [&](size_t) { out.Int("data", 0); });
+        const size_t vertexCount = mesh.vertices.size() / 3;
+        out.Array("vector", "m_Vertices", vertexCount,
+                  [&](size_t v) { out.Vector3("data", v < vertexCount ? &mesh.vertices[v * 3] : kZero); });
+        out.Array("vector", "m_Indices", mesh.indices.size(),
+                  [&](size_t k) { out.Int("data", k < mesh.indices.size() ? mesh.indices[k] : 0); });
         out.Begin("AABB", "m_Bounds");
-        out.Vector3("m_Center", kZero);
-        out.Vector3("m_Extent", kZero);
+        out.Vector3("m_Center", mesh.center);
+        out.Vector3("m_Extent", mesh.extent);
         out.End();
-        out.Array("vector", "m_Nodes", 0, [&](size_t) {
+        const SceneNavMeshDescription::HeightMesh::Node noNode{{0, 0, 0}, {0, 0, 0}, 0, 0};
+        out.Array("vector", "m_Nodes", mesh.nodes.size(), [&](size_t k) {
+            const SceneNavMeshDescription::HeightMesh::Node& node = k < mesh.nodes.size() ? mesh.nodes[k] : noNode;
             out.Begin("HeightMeshBVNode", "data");
-            out.Vector3("min", kZero);
-            out.Vector3("max", kZero);
-            out.Int("i", 0);
-            out.Int("n", 0);
+            out.Vector3("min", node.min);
+            out.Vector3("max", node.max);
+            out.Int("i", node.first);
+            out.Int("n", node.count);
             out.End();
         });
         out.End();

@@ -12,7 +12,9 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/RealtimeGIVisibility.h"
 #include "Tools/GameBuilder/SceneObjectPlacement.h"
+#include "Tools/GameBuilder/SceneTriangles.h"
 
 using namespace DescriptionReading;
 namespace fs = std::filesystem;
@@ -176,9 +178,10 @@ void BakeTerrainChunkPatches(const TerrainAssetDescription& terrain, const Vecto
 }
 
 // The files of a baked system from its patches (the kit's core under the input system hash,
-// full visibility, each patch its own material texel, a neutral directionality texture); one
-// instance of the system's patches per object.
-void WriteBakedSystemFiles(const GIKit::SystemData& data, GIKit::InputWorkspace& workspace, BakedGISystem& baked)
+// the patches' visibility past the scene's surfaces, each patch its own material texel, a neutral directionality
+// texture); one instance of the system's patches per object.
+void WriteBakedSystemFiles(const GIKit::SystemData& data, GIKit::InputWorkspace& workspace,
+                           const TriangleBoxTree& occluders, BakedGISystem& baked)
 {
     baked.coreFile = GIKit::WriteSystemCoreFile(
         {baked.inputSystemHash.hashData.u64[0], baked.inputSystemHash.hashData.u64[1]}, data);
@@ -191,14 +194,14 @@ void WriteBakedSystemFiles(const GIKit::SystemData& data, GIKit::InputWorkspace&
     baked.ecmFile = WriteEcmData(GIEcmData());
     workspace.systemPatchCount = uint32_t(data.patches.size());
     baked.inputWorkspaceFile = GIKit::WriteInputWorkspaceFile(workspace);
-    baked.visibilityFile = GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(data));
+    baked.visibilityFile = GIKit::WriteVisibilityFile(PatchVisibility(data, occluders));
     baked.albedoMaterialFile = GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(data));
 }
 
 // Bakes each terrain of the description into its chunk systems, appended to gi.baked with an
 // atlas of their own; sets the terrain component's realtime lightmap index and scale-offset.
 void BakeSceneTerrains(const GameDescription& game, SceneDescription& scene, const Place& place,
-                       std::vector<bool>& taken)
+                       const TriangleBoxTree& occluders, std::vector<bool>& taken)
 {
     SceneRealtimeGIDescription& gi = scene.realtimeGI;
     for (size_t t = 0; t < gi.terrains.size(); ++t)
@@ -271,7 +274,7 @@ void BakeSceneTerrains(const GameDescription& game, SceneDescription& scene, con
                 workspace.instances.push_back(
                     {{instance.hashData.u64[0], instance.hashData.u64[1]}, 0, uint32_t(data.patches.size())});
                 baked.inputSystemHash = HashText("chunk " + std::to_string(cx) + " " + std::to_string(cz), terrainHash);
-                WriteBakedSystemFiles(data, workspace, baked);
+                WriteBakedSystemFiles(data, workspace, occluders, baked);
                 gi.baked.push_back(std::move(baked));
             }
         gi.atlases.push_back(atlas);
@@ -349,6 +352,21 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
     std::vector<bool> taken(scene.objects.size(), false);
     gi.baked.clear();
     gi.atlases.clear();
+    // What stands between two patches: the surfaces the bake covers (the systems' objects and
+    // the terrains), the scene's static part; objects outside realtime GI move or stay out of it.
+    std::vector<size_t> covered;
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        bool named = false;
+        for (const RealtimeGISystemDescription& system : gi.systems)
+            for (const std::string& name : system.objectNames)
+                named = named || name == scene.objects[i].name;
+        for (const RealtimeGITerrainDescription& terrain : gi.terrains)
+            named = named || terrain.objectName == scene.objects[i].name;
+        if (named)
+            covered.push_back(i);
+    }
+    const TriangleBoxTree occluders = SceneOccluders(game, scene, covered);
     for (size_t s = 0; s < gi.systems.size(); ++s)
     {
         RealtimeGISystemDescription& system = gi.systems[s];
@@ -426,7 +444,7 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         baked.inputSystemHash = HashText(scene.name + "/realtime GI system " + std::to_string(s));
         baked.atlasHash = HashText("atlas", baked.inputSystemHash);
         baked.atlasIndex = int32_t(gi.atlases.size());
-        WriteBakedSystemFiles(data, workspace, baked);
+        WriteBakedSystemFiles(data, workspace, occluders, baked);
         BakedGIAtlas atlas;
         atlas.hash = baked.atlasHash;
         atlas.size = baked.atlasSize;
@@ -443,7 +461,7 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         }
         gi.baked.push_back(std::move(baked));
     }
-    BakeSceneTerrains(game, scene, place, taken);
+    BakeSceneTerrains(game, scene, place, occluders, taken);
     // The scene's light probes take realtime GI's bounce as one probe set.
     if (scene.hasLightProbes && !scene.lightProbes.positions.empty())
     {

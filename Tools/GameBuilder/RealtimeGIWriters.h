@@ -15,7 +15,8 @@
 // albedo of the renderer's first material ("_Color" of a game material, clamped to 0..1; white
 // otherwise). The GI files go to the data folder's "Lightmaps" folder ("rsc.sse": the kit's
 // system core; "iws.sse": each object an instance of its patches, under its renderer's instance
-// hash; "vis": full visibility, as the kit's patches hide nothing; "taw": each patch's own texel
+// hash; "vis": which patches see each other, a pair hidden when a surface the bake covers (a system's
+// object or a terrain) crosses the line between them (RealtimeGIVisibility.h); "taw": each patch's own texel
 // as its material texel; "rnt" and "ecm"), named by hash; the lightmap settings get the scene
 // mapping, and each renderer its realtime lightmap index (its system) and scale/offset; the
 // scene's "lightProbes", when it has them, become one probe set of realtime GI (the GI runtime

@@ -397,7 +397,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         WriteNavMeshSettings(layout.navMeshData, settings);
         AddBuiltObject(file, layout.navMeshSettings, kClassIDNavMeshSettings, settings, kClassIDNavMeshSettings);
         ObjectDataBuilder data("NavMeshData");
-        WriteNavMeshData(scene.name, scene.navMesh, data);
+        WriteNavMeshData(game, scene.name, scene.navMesh, resourcesFileIndex, data);
         AddBuiltObject(file, layout.navMeshData, kClassIDNavMeshData, data, kClassIDNavMeshData);
     }
     return layout.end;

@@ -433,6 +433,13 @@ bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& 
                 const uint8_t* row = image.GetRowPtr(y);
                 texels.insert(texels.end(), row, row + 4 * image.GetWidth());
             }
+            // The last image's channels past the terrain's layers weigh layers that do not exist
+            // (an image without alpha reads as opaque): they are dropped, not drawn as white.
+            const size_t layersHere = std::min<size_t>(4, terrain.layers.size() - 4 * i);
+            static const size_t kChannelOfLayer[4] = {1, 2, 3, 0}; // red, green, blue, alpha in ARGB
+            for (size_t layer = layersHere; layer < 4; ++layer)
+                for (size_t at = kChannelOfLayer[layer]; at < texels.size(); at += 4)
+                    texels[at] = 0;
             terrain.alphamaps.push_back(std::move(texels));
         }
     }

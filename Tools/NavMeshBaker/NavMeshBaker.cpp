@@ -46,6 +46,16 @@ bool InputIsUsable(const NavMeshBakeInput& input, std::string& error)
             return false;
         }
     }
+    for (const std::array<float, 6>& box : input.blockingBoxes)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            if (!std::isfinite(box[size_t(axis)]) || !std::isfinite(box[size_t(axis) + 3]) ||
+                !(box[size_t(axis)] <= box[size_t(axis) + 3]))
+            {
+                error = "navigation bake: a blocking box is not finite or has its minimum above its maximum";
+                return false;
+            }
+    }
     for (uint8_t area : input.areas)
     {
         if (area >= kMaxAreas && area != kBakeNotWalkable)
@@ -121,9 +131,13 @@ bool BakeTile(rcContext& context, const NavMeshBakeInput& input, const std::vect
     rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *solid);
 
     RecastPtr<rcCompactHeightfield> compact(rcAllocCompactHeightfield());
-    if (!compact ||
-        !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact) ||
-        !rcErodeWalkableArea(&context, config.walkableRadius, *compact) || !rcBuildDistanceField(&context, *compact) ||
+    if (!compact || !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact))
+        return false;
+    // What stands inside a blocking box is no floor, whatever triangles lie there (a closed box of
+    // triangles leaves its inside open to stand in); marked before the agent's radius is eroded.
+    for (const std::array<float, 6>& box : input.blockingBoxes)
+        rcMarkBoxArea(&context, box.data(), box.data() + 3, RC_NULL_AREA, *compact);
+    if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact) || !rcBuildDistanceField(&context, *compact) ||
         !rcBuildRegions(&context, *compact, config.borderSize, config.minRegionArea, config.mergeRegionArea))
         return false;
     RecastPtr<rcContourSet> contours(rcAllocContourSet());

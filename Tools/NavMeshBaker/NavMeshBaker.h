@@ -8,6 +8,7 @@
 // - Polygon areas are the triangles' areas (0 to 31); polygon flags are 1 << area.
 // - Triangles steeper than the slope limit, and triangles marked not walkable (area 255), only
 //   block; cells without any walkable polygon get no tile.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct NavMeshBakeInput
     std::vector<float> vertices;    // x, y, z per vertex
     std::vector<int32_t> triangles; // three vertex indices per triangle
     std::vector<uint8_t> areas;     // one per triangle: 0 to 31, or kBakeNotWalkable
+    // Boxes (minimum x, y, z, then maximum x, y, z) inside which no agent stands, whatever
+    // triangles lie there: the inside of a closed blocking shape, which its faces alone leave open.
+    std::vector<std::array<float, 6>> blockingBoxes;
 };
 
 struct NavMeshBakeResult

@@ -710,17 +710,24 @@ TEST_F(GIRuntimeManagerTest, TheModuleInterfaceIsTheManagerWhileItLivesAndNullWi
     EXPECT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), GetIEnlighten()) << "made again";
 }
 
+namespace
+{
+// A probe set's precomputed core under its hash in the scene's GI data folder.
+void WriteProbeSetCore(const Hash128& hash, const GIKit::ProbeSetCore& core)
+{
+    const fs::path path = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
+                          GetGIDataFilePath(hash, GetGIPlatformExtension("rpc")).c_str();
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<uint8_t> bytes = GIKit::WriteProbeSetCoreFile(core);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+} // namespace
+
 TEST_F(GIRuntimeManagerTest, AProbeSetsCoreGivesItsProbesPositions)
 {
     const Hash128 setHash(0x5E7, 1);
-    const fs::path path = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
-                          GetGIDataFilePath(setHash, GetGIPlatformExtension("rpc")).c_str();
-    fs::create_directories(path.parent_path());
-    {
-        std::ofstream out(path, std::ios::binary);
-        const std::vector<uint8_t> bytes = GIKit::WriteProbeSetCoreFile({{1, 1}, {{0.5f, 0, 0}}});
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    WriteProbeSetCore(setHash, {{1, 1}, {{0.5f, 0, 0}}});
     LightingTests::ScopedObject<LightProbes> probes;
     LightProbeData data;
     data.m_Positions.push_back(Vector3f(7, 7, 7)); // far from the walls; the core puts the probe between them
@@ -750,21 +757,34 @@ TEST_F(GIRuntimeManagerTest, AProbeSetsCoreGivesItsProbesPositions)
     settings->SetLightProbes(nullptr);
 }
 
+TEST_F(GIRuntimeManagerTest, AProbeSetWithoutPrecomputedDataIsRefused)
+{
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions.push_back(Vector3f(0.5f, 0, 0));
+    ProbeSetIndex set;
+    set.m_Hash = Hash128(0xC0FE, 1); // no core file under this hash
+    set.m_Size = 1;
+    data.m_ProbeSets.push_back(set);
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LightingTests::LogCapture log;
+    LoadScene();
+    GetGIManagerList()->Update();
+    EXPECT_TRUE(log.Contains("Error adding probeSet: No precomputed data present.")) << log.GetText();
+    EXPECT_EQ(0u, GetEnlightenRuntimeManager()->GetKit()->GetProbeSetCount());
+    settings->SetLightProbes(nullptr);
+}
+
 // Two probe sets whose cores carry one GUID (a set's data replaced under a new hash): the kit holds
 // one of them, the one added last, which alone writes records; letting the other go leaves it
 // in the kit.
 TEST_F(GIRuntimeManagerTest, ASetTakingAnotherSetsGUIDReplacesItAndOutlivesItsRemoval)
 {
     const Hash128 older(0x5E7, 1), newer(0x5E8, 1);
-    const fs::path folder = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps";
     for (const Hash128& hash : {older, newer})
-    {
-        const fs::path path = folder / GetGIDataFilePath(hash, GetGIPlatformExtension("rpc")).c_str();
-        fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        const std::vector<uint8_t> bytes = GIKit::WriteProbeSetCoreFile({{9, 9}, {{0.5f, 0, 0}}});
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+        WriteProbeSetCore(hash, {{9, 9}, {{0.5f, 0, 0}}});
     LightingTests::ScopedObject<LightProbes> probes;
     LightProbeData data;
     data.m_Positions = {Vector3f(0.5f, 0, 0), Vector3f(0.5f, 0, 0)};
@@ -921,6 +941,7 @@ TEST_F(GIRuntimeManagerTest, TheScenesLightProbesTakeTheKitsBounceAtTheirPositio
     set.m_Hash = Hash128(0xB0B, 1);
     set.m_Size = 2;
     data.m_ProbeSets.push_back(set);
+    WriteProbeSetCore(set.m_Hash, {{0xB0B, 1}, {{0.5f, 0, 0}, {0.5f, 0, 3}}});
     probes->SetData(data);
     settings->SetLightProbes(&*probes);
     WriteSystemFiles(FacingWalls());
@@ -1196,6 +1217,8 @@ TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndProperti
     set.m_Hash = Hash128(0xB0B, 1);
     set.m_Size = 1;
     data.m_ProbeSets.push_back(set);
+    WriteProbeSetCore(set.m_Hash, {{0xB0B, 1}, {{0.5f, 0, 0}}});
+    WriteProbeSetCore(Hash128(0xB0B, 2), {{0xB0B, 2}, {{0.5f, 0, 3}}});
     probes->SetData(data);
     settings->SetLightProbes(&*probes);
     WriteSystemFiles(FacingWalls());
@@ -1228,7 +1251,13 @@ TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndProperti
         {"worker properties as they were", [&] { EXPECT_TRUE(manager.SetWorkerProperties(false)); }, 0},
         {"a loaded system the scene mapping does not name (the set changed)",
          [&] { manager.GetDataStore().LoadSystemData(LightmapsDirectory(), {otherData}); }, 1},
-        {"a probe set more (the probe sets changed)", [&] { probes->SetData(more); }, 1},
+        {"a probe set more (the probe sets changed)",
+         [&] {
+             manager.GetDataStore().LoadProbeSetData(LightmapsDirectory(), second.m_Hash);
+             manager.GetDataStore().MergeNewlyLoadedProbeSets();
+             probes->SetData(more);
+         },
+         1},
         {"a new environment GUID run on the system",
          [&] { manager.RunOnSystem(kGuid, &GIKit::BaseSystem::SetEnvironmentGuid, Hash128(1, 2)); }, 1},
         {"the same GUID again",

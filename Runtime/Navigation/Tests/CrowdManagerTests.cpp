@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
+#include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/Tests/NavMeshTestSupport.h"
 
@@ -149,6 +150,26 @@ TEST(CrowdManager, AnAgentWalksItsStraightPathToTheTarget)
             EXPECT_GE(left, c.stoppingDistance - 0.77f - 0.35f) << c.name;
         }
     }
+}
+
+TEST(CrowdManager, AnAgentLiftedOntoTheGroundArrivesWithNothingLeftToWalk)
+{
+    // Ground 0.3 above the mesh (within the height query's raise): the agent walks on it, and once
+    // at its target the lift is no way left to walk.
+    CrowdWalk walk({GridTile(0, 0), GridTile(1, 0)});
+    std::vector<HeightMeshData> ground(1);
+    ground[0].m_Vertices = {Vector3f(0, 0.3f, 0), Vector3f(0, 0.3f, 10), Vector3f(20, 0.3f, 10), Vector3f(20, 0.3f, 0)};
+    ground[0].m_Indices = {0, 1, 2, 0, 2, 3};
+    ground[0].m_Bounds = AABB(Vector3f(10, 0.3f, 5), Vector3f(10, 0, 5));
+    walk.heights.SetData(1, &ground, nullptr);
+    int handle = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(2, 0, 5), CrowdAgentParams(), handle));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(handle, Vector3f(18, 0, 5)));
+    const Walked walked = walk.Run(handle);
+    EXPECT_NEAR(walked.end.y, 0.3f, 1e-4f) << "on the ground";
+    EXPECT_NEAR(walked.end.x, 18.0f, 1e-3f);
+    EXPECT_LT(walk.crowd.GetRemainingDistance(handle), 0.01f);
+    EXPECT_FALSE(walk.crowd.HasPath(handle));
 }
 
 TEST(CrowdManager, StoppedAgentsAndAgentsAwayFromTheMesh)

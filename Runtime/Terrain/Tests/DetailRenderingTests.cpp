@@ -400,13 +400,15 @@ TEST_F(DetailRenderingTest, TheCameraQueuesItsVisiblePatchesAndCollectsThoseItLe
                 renderer->GetPatchCache(kDetailVertexLit).begin()->second.noMesh);
     camera.ClearIntermediateRenderers();
 
-    // Moved to the far corner: the near patches' meshes go, the new window's are built.
+    // Moved to the far corner: the new window (columns 5 to 7, rows 3 to 7) is built; of the near
+    // patches only those in the ring one beyond it (column 4, row 2) stay.
     camera.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(60, 8, 50));
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
     for (const auto& [key, entry] : renderer->GetPatchCache(kDetailBillboardGrass))
     {
         EXPECT_GE(entry.x, 4);
-        EXPECT_GE(entry.y, 3);
+        EXPECT_GE(entry.y, 2);
+        EXPECT_TRUE(entry.x >= 5 || !entry.visible) << "kept beyond the window, not drawn";
     }
     camera.ClearIntermediateRenderers();
 
@@ -422,6 +424,42 @@ TEST_F(DetailRenderingTest, TheCameraQueuesItsVisiblePatchesAndCollectsThoseItLe
     EXPECT_EQ(renderer->GetPatchCache(kDetailBillboardGrass).size(), size_t(kGrassPatches * kGrassPatches - 1));
     terrain.SetDetailObjectDensity(0.5f);
     EXPECT_TRUE(renderer->GetPatchCache(kDetailBillboardGrass).empty());
+}
+
+TEST_F(DetailRenderingTest, ACameraMovingToAndFroAcrossAPatchBorderKeepsThePatchesItJustLeft)
+{
+    Paint(0, 0, 64, 64, 0, 1);
+    Terrain& terrain = MakeTerrain();
+    terrain.SetDrawHeightmap(false);
+    terrain.SetDetailObjectDistance(12);
+    Camera& camera = MakeCamera(Vector3f(20, 8, 1));
+    Transform& transform = *camera.GetGameObject().QueryComponent<Transform>();
+    const auto meshesOfColumn = [&](int x) {
+        std::vector<int> ids;
+        for (const auto& [key, entry] :
+             terrain.GetDetailRendererForCamera(camera)->GetPatchCache(kDetailBillboardGrass))
+            if (entry.x == x)
+                ids.push_back(entry.mesh != nullptr ? entry.mesh->GetInstanceID() : 0);
+        return ids;
+    };
+    // At x 20 the window spans patch columns 0 to 6; at x 28 columns 1 to 7, column 0 one beyond.
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.ClearIntermediateRenderers();
+    const std::vector<int> first = meshesOfColumn(0);
+    ASSERT_FALSE(first.empty());
+    for (int step = 0; step < 3; ++step)
+    {
+        transform.SetPosition(Vector3f(28, 8, 1));
+        manager().CullAllTerrains(camera, 0xFFFFFFFF);
+        for (const auto& [key, entry] :
+             terrain.GetDetailRendererForCamera(camera)->GetPatchCache(kDetailBillboardGrass))
+            EXPECT_FALSE(entry.x == 0 && entry.visible) << "kept beyond the window, not drawn";
+        camera.ClearIntermediateRenderers();
+        transform.SetPosition(Vector3f(20, 8, 1));
+        manager().CullAllTerrains(camera, 0xFFFFFFFF);
+        camera.ClearIntermediateRenderers();
+        EXPECT_EQ(meshesOfColumn(0), first) << "step " << step << ": the same meshes, not built again";
+    }
 }
 
 TEST_F(DetailRenderingTest, RemovedPrototypesLoseTheirCountsWithOneMessageEach)

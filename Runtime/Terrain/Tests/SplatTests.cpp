@@ -180,7 +180,7 @@ TEST_F(SplatTest, EachPassMaterialShowsItsFourLayersTiledOverTheTerrain)
     EXPECT_EQ(second.GetTexture(FastPropertyName("_Control")), splats().GetAlphaTexture(1));
     EXPECT_EQ(second.GetTexture(FastPropertyName("_Splat0")), m_Textures[4]);
     EXPECT_EQ(second.GetTexture(FastPropertyName("_Splat1")), m_Textures[5]);
-    EXPECT_EQ(second.GetTexture(FastPropertyName("_Splat2")), nullptr);
+    EXPECT_EQ(second.GetTexture(FastPropertyName("_Splat2")), GetBlackTexture()) << "past the layers: adds nothing";
     // 64 units over a tile of 8 x 16 repeat 8 x 4 times; the offset moves by whole units.
     EXPECT_EQ(second.GetTextureScale(FastPropertyName("_Splat1")), Vector2f(8, 4));
     EXPECT_EQ(second.GetTextureOffset(FastPropertyName("_Splat1")), Vector2f(4.0f / 64 * 8, 2.0f / 64 * 4));

@@ -106,7 +106,20 @@ TEST(NavMeshDescriptions, FaultsNameTheFileSceneAndField)
         std::string navMesh;
         const char* message;
     } cases[] = {
-        {"no boxes", R"({"agentRadius": 0.5})", "game.json: scene 'Main', navMesh: field 'boxes' must be a non-empty"},
+        {"no geometry", R"({"agentRadius": 0.5, "boxes": []})",
+         "game.json: scene 'Main', navMesh: needs walkable geometry: 'boxes' or 'objects'"},
+        {"objects not a list", R"({"objects": {"object": "Ground"}})",
+         "navMesh: field 'objects' must be an array of the scene's objects"},
+        {"object not in the scene", R"({"objects": [{"object": "Groud"}]})",
+         "navMesh, object 0: field 'object' names 'Groud', which is not an object of the scene"},
+        {"object without a name", R"({"objects": [{"area": 3}]})", "navMesh, object 0: field 'object'"},
+        {"object area", R"({"objects": [{"object": "Empty", "area": 32}]})",
+         "navMesh, object 0: field 'area' must be an integer from 0 to 31"},
+        {"object with nothing to bake", R"({"objects": [{"object": "Empty"}]})",
+         "navMesh, object 0: 'Empty' has no Terrain, TerrainCollider, MeshCollider, MeshFilter with a "
+         "MeshRenderer or BoxCollider to bake"},
+        {"object unknown key", R"({"objects": [{"object": "Empty", "walkabel": false}]})",
+         "navMesh, object 0: unknown field 'walkabel' (did you mean 'walkable'?)"},
         {"box upside down", R"({"boxes": [{"min": [0, 0, 0], "max": [5, -1, 5]}]})",
          "scene 'Main', navMesh, box 0: field 'max' must lie above 'min' on every axis"},
         {"box area", R"({"boxes": [{"min": [0, 0, 0], "max": [5, 1, 5], "area": 40}]})",
@@ -118,15 +131,16 @@ TEST(NavMeshDescriptions, FaultsNameTheFileSceneAndField)
         {"link without end", R"({"boxes": [{"min": [0, 0, 0], "max": [5, 1, 5]}], "links": [{"start": [1, 1, 1]}]})",
          "navMesh, link 0: field 'end' is missing"},
         {"nothing walkable", R"({"boxes": [{"min": [0, 0, 0], "max": [5, 1, 5], "walkable": false}]})",
-         "navMesh: the boxes leave no walkable surface for the agent"},
+         "navMesh: the boxes and objects leave no walkable surface for the agent"},
         {"too small for the agent", R"({"agentRadius": 3, "boxes": [{"min": [0, 0, 0], "max": [2, 1, 2]}]})",
-         "navMesh: the boxes leave no walkable surface for the agent"},
+         "navMesh: the boxes and objects leave no walkable surface for the agent"},
     };
     for (const auto& c : cases)
     {
-        const std::string text = R"({"companyName": "Studio", "productName": "Courtyard", "scenes": [{"name": "Main", )"
-                                 R"("objects": [], "navMesh": )" +
-                                 c.navMesh + "}]}";
+        const std::string text =
+            R"({"companyName": "Studio", "productName": "Courtyard", "scenes": [{"name": "Main", )"
+            R"("objects": [{"name": "Empty", "components": [{"type": "Transform"}]}], "navMesh": )" +
+            c.navMesh + "}]}";
         GameDescription game;
         std::string error;
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;

@@ -432,3 +432,37 @@ TEST_F(TerrainFilesTest, FaultsOfDetailsAndImagesNameTheFileTheTerrainTheLayerAn
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
     }
 }
+
+TEST_F(TerrainFilesTest, AlphamapChannelsPastTheLayersWeighNothing)
+{
+    // Every channel of every image at full weight: an image without alpha reads as opaque.
+    WriteTestPNG(m_Folder / "full.png", 16, 4, 8, [](int, int) { return 255; });
+    const struct
+    {
+        int layers;
+        size_t image;
+        unsigned char argb[4]; // the image's first texel as stored: alpha, red, green, blue
+    } cases[] = {
+        {1, 0, {0, 255, 0, 0}},       {2, 0, {0, 255, 255, 0}},     {3, 0, {0, 255, 255, 255}},
+        {4, 0, {255, 255, 255, 255}}, {5, 0, {255, 255, 255, 255}}, {5, 1, {0, 255, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        std::string layers, images;
+        for (int i = 0; i < c.layers; ++i)
+            layers += std::string(i > 0 ? ", " : "") + R"({"texture": "Art/Grass"})";
+        for (int i = 0; i < (c.layers + 3) / 4; ++i)
+            images += std::string(i > 0 ? ", " : "") + R"("full.png")";
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(Read(Game(R"("layers": [)" + layers + R"(], "alphamaps": [)" + images + "]"), game, error))
+            << error;
+        ASSERT_GT(game.terrains[0].alphamaps.size(), c.image);
+        const std::vector<unsigned char>& texels = game.terrains[0].alphamaps[c.image];
+        ASSERT_EQ(texels.size(), 16u * 16u * 4u);
+        for (size_t at : {size_t(0), texels.size() - 4})
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_EQ(c.argb[channel], texels[at + size_t(channel)])
+                    << c.layers << " layers, image " << c.image << ", texel " << at / 4 << ", channel " << channel;
+    }
+}

@@ -35,6 +35,36 @@ TEST(NavMeshBaker, BakedTilesLoadWithTreesAndTheirAreas)
     EXPECT_TRUE(sawArea[5]);
 }
 
+TEST(NavMeshBaker, NoAgentStandsInsideABlockingBox)
+{
+    // A floor 12 x 6 and a box 4 x 4 standing on it whose faces alone leave its inside (4 m high)
+    // open to stand in: marked as blocking, the floor under it is no floor.
+    for (const bool blocking : {false, true})
+    {
+        LevelGeometry level;
+        level.AddFloor(0.0f, 0.0f, 12.0f, 6.0f, 0.0f, 0);
+        level.AddFloor(4.0f, 1.0f, 8.0f, 5.0f, 4.0f, 0); // the box's top, walkable or not alike
+        if (blocking)
+            level.input.blockingBoxes.push_back({4, 0, 1, 8, 4, 5});
+        NavMeshBakeResult result;
+        std::string error;
+        ASSERT_TRUE(BakeNavMesh(level.input, NavMeshBakeSettings(), result, error)) << error;
+        NavMesh mesh;
+        mesh.Init(result.params);
+        for (std::vector<unsigned char>& blob : result.tiles)
+        {
+            PolyRef ref = 0;
+            ASSERT_EQ(mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &ref), kStatusSuccess);
+        }
+        NavMeshQuery query;
+        ASSERT_EQ(query.Init(&mesh, 256), kStatusSuccess);
+        PolyRef ref = 0;
+        Vector3f point;
+        query.FindNearestPoly(Vector3f(6, 0.2f, 3), Vector3f(0.3f, 0.5f, 0.3f), QueryFilter(), &ref, &point);
+        EXPECT_EQ(blocking, ref == 0) << (blocking ? "blocked inside" : "open inside without the box");
+    }
+}
+
 TEST(NavMeshBaker, UnusableInputIsRefusedWithAMessage)
 {
     struct Case
@@ -55,6 +85,16 @@ TEST(NavMeshBaker, UnusableInputIsRefusedWithAMessage)
         {"cell size 0", [](NavMeshBakeInput&, NavMeshBakeSettings& s) { s.cellSize = 0.0f; }, "out of range"},
         {"slope 90", [](NavMeshBakeInput&, NavMeshBakeSettings& s) { s.agentSlope = 90.0f; }, "out of range"},
         {"too many tiles", [](NavMeshBakeInput& i, NavMeshBakeSettings&) { i.vertices[3] = 1e7f; }, "65536 tiles"},
+        {"blocking box upside down",
+         [](NavMeshBakeInput& i, NavMeshBakeSettings&) {
+             i.blockingBoxes.push_back({0, 1, 0, 1, 0, 1});
+         },
+         "minimum above its maximum"},
+        {"blocking box not finite",
+         [](NavMeshBakeInput& i, NavMeshBakeSettings&) {
+             i.blockingBoxes.push_back({0, 0, 0, NAN, 1, 1});
+         },
+         "blocking box is not finite"},
     };
     for (const Case& c : cases)
     {
