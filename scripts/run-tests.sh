@@ -88,8 +88,9 @@ defined_targets() {
 }
 
 build_tsan() {
+  # One process per suite: CTest picks the threaded suites by their entries' names.
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=thread "${strict[@]}" \
-    "-DKAVRI_TEST_SUITE_FILTER=$tsan_filter" >/dev/null
+    "-DKAVRI_TEST_SUITE_FILTER=$tsan_filter" -DKAVRI_TEST_SHARD_MILLISECONDS=0 >/dev/null
   mapfile -t programs < <(defined_targets build/tsan "${tsan_programs[@]}")
   bash scripts/build.sh build/tsan --target "${programs[@]}"
 }
@@ -100,7 +101,20 @@ build_tsan() {
 asan_tests() {
   local parallel=$((jobs * 2))
   if [ "$parallel" -gt $((jobs + 4)) ]; then parallel=$((jobs + 4)); fi
-  ctest --test-dir build/asan --output-on-failure --parallel "$parallel" --timeout 600
+  local status=0
+  ctest --test-dir build/asan --output-on-failure --parallel "$parallel" --timeout 600 || status=$?
+  most_expensive_entries build/asan
+  return "$status"
+}
+
+# The 25 entries that took longest in the last run of the tree in <dir> (CTest keeps each
+# entry's time in its cost data), and their share of the sum.
+most_expensive_entries() {
+  local data=$1/Testing/Temporary/CTestCostData.txt
+  [ -f "$data" ] || return 0
+  echo "=== the 25 most expensive entries (seconds)"
+  awk '/^---/ { exit } NF == 3 { print $3, $1; total += $3 } END { printf "%.0f (all entries)\n", total > "/dev/stderr" }' "$data" |
+    sort -rn | head -n 25 | awk '{ printf "%8.1f  %s\n", $1, $2 }'
 }
 
 stage setup bash scripts/setup.sh
