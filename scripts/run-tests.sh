@@ -6,7 +6,8 @@
 #          program, benchmark program (built, not run) and fuzz target; every suite runs in it;
 #   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
 #          for a bounded time (KAVRI_FUZZ_SECONDS, default 8);
-#   tsan   the threaded suites again under ThreadSanitizer, built from their test files only.
+#   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
+#   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised.
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
 set -euo pipefail
@@ -117,6 +118,17 @@ most_expensive_entries() {
     sort -rn | head -n 25 | awk '{ printf "%8.1f  %s\n", $1, $2 }'
 }
 
+# g++ builds the player, the game builder and every library they link, so that code only clang
+# accepts, or a definition only clang's build happens to emit, fails here; it is also the one
+# tree built without the test programs. Kept cheap: no sanitizers, no optimisation, no debug
+# information, no test programs. (The rule that keeps the optimised g++
+# tree linking, templates defined in .cpp files instantiated there, is checked by check-format.)
+gcc_link() {
+  CC=gcc CXX=g++ cmake -S . -B build/gcc-link -G Ninja -DCMAKE_BUILD_TYPE=Debug "${strict[@]}" \
+    -DKAVRI_DEBUG_INFO=none -DKAVRI_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/gcc-link --parallel "$jobs"
+}
+
 stage setup bash scripts/setup.sh
 
 stage check-layers bash scripts/check-layers.sh
@@ -147,6 +159,8 @@ stage tsan-build build_tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   stage tsan-tests ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
   --no-tests=error -R "$tsan_tests" -E DeathTest
+
+stage gcc-link gcc_link
 
 echo "=== time per stage"
 printf '%s\n' "${summary[@]}"

@@ -1,4 +1,5 @@
 #include "External/Win32/SdlWindowSystem.h"
+#include "External/Win32/Display.h"
 #include "External/Win32/Imm.h"
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"

@@ -11,6 +11,7 @@ template<class F> void HumanGoal::Transfer(F& transfer)
     transfer.Transfer(m_HintT, "m_HintT");
     transfer.Transfer(m_HintWeightT, "m_HintWeightT");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(HumanGoal)
 
 template<class F> void HandPose::Transfer(F& transfer)
 {
@@ -21,6 +22,7 @@ template<class F> void HandPose::Transfer(F& transfer)
     transfer.Transfer(m_InOut, "m_InOut");
     transfer.Transfer(m_Grab, "m_Grab");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(HandPose)
 
 template<class F> void HumanPose::Transfer(F& transfer)
 {
@@ -32,12 +34,14 @@ template<class F> void HumanPose::Transfer(F& transfer)
     transfer.Transfer(m_RightHandPose, "m_RightHandPose");
     TransferStaticVector(m_DoFArray, "m_DoFArray", transfer);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(HumanPose)
 
 template<class F> void StreamedClip::Transfer(F& transfer)
 {
     TransferBlobArray(data, "data", transfer);
     transfer.Transfer(curveCount, "curveCount");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(StreamedClip)
 
 template<class F> void DenseClip::Transfer(F& transfer)
 {
@@ -47,8 +51,10 @@ template<class F> void DenseClip::Transfer(F& transfer)
     transfer.Transfer(m_BeginTime, "m_BeginTime");
     TransferBlobArray(m_SampleArray, "m_SampleArray", transfer);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(DenseClip)
 
 template<class F> void ConstantClip::Transfer(F& transfer) { TransferBlobArray(data, "data", transfer); }
+INSTANTIATE_TEMPLATE_TRANSFER(ConstantClip)
 
 template<class F> void ValueConstant::Transfer(F& transfer)
 {
@@ -57,6 +63,7 @@ template<class F> void ValueConstant::Transfer(F& transfer)
     transfer.Transfer(m_Type, "m_Type");
     transfer.Transfer(m_Index, "m_Index");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ValueConstant)
 
 template<class F> void ValueArrayConstant::Transfer(F& transfer)
 {
@@ -68,6 +75,7 @@ template<class F> void ValueDelta::Transfer(F& transfer)
     transfer.Transfer(m_Start, "m_Start");
     transfer.Transfer(m_Stop, "m_Stop");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ValueDelta)
 
 template<class F> void Clip::Transfer(F& transfer)
 {
@@ -76,6 +84,7 @@ template<class F> void Clip::Transfer(F& transfer)
     transfer.Transfer(m_ConstantClip, "m_ConstantClip");
     TransferOffsetPtr(m_Binding, "m_Binding", transfer);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(Clip)
 
 template<class F> void ClipMuscleConstant::Transfer(F& transfer)
 {
@@ -109,6 +118,7 @@ template<class F> void ClipMuscleConstant::Transfer(F& transfer)
     transfer.Transfer(m_HeightFromFeet, "m_HeightFromFeet");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ClipMuscleConstant)
 
 ClipMuscleConstant* ClipMuscleConstantCreate(AnimationMemoryList& memory)
 {
@@ -133,13 +143,7 @@ template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryLis
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, ProxyTransfer&);
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, RemapPPtrTransfer&);
 
-// The value array constant is also stored by itself (the animator controller's default values):
-// its transfer is made for every kind here, not only where the clip's transfer happens to inline it.
-template void ValueArrayConstant::Transfer(SafeBinaryRead&);
-template void ValueArrayConstant::Transfer(StreamedBinaryRead<false>&);
-template void ValueArrayConstant::Transfer(StreamedBinaryRead<true>&);
-template void ValueArrayConstant::Transfer(StreamedBinaryWrite<false>&);
-template void ValueArrayConstant::Transfer(StreamedBinaryWrite<true>&);
-template void ValueArrayConstant::Transfer(ProxyTransfer&);
-template void ValueArrayConstant::Transfer(RemapPPtrTransfer&);
-template void ValueArrayConstant::Transfer(BlobWrite&);
+// The value array constant is also stored by itself (the animator controller's default values,
+// which the controller's constant also writes into its blob): its transfer is made for every kind
+// and the blob writer here, not only where the clip's transfer happens to inline it.
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(ValueArrayConstant)

@@ -28,6 +28,7 @@ template<class TransferFunction> void AssetInfo::Transfer(TransferFunction& tran
     transfer.Transfer(preloadSize, "preloadSize");
     transfer.Transfer(asset, "asset");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(AssetInfo)
 
 AssetBundle::AssetBundle(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) { SetHideFlagsObjectOnly(61); }
 

@@ -35,6 +35,7 @@ template<class TransferFunction> void AssetBundleInfo::Transfer(TransferFunction
     if (transfer.IsReading())
         AssetBundleDependencies.assign(dependencies.begin(), dependencies.end());
 }
+INSTANTIATE_TEMPLATE_TRANSFER(AssetBundleInfo)
 
 AssetBundleManifest::AssetBundleManifest(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 {

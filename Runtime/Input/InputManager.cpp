@@ -53,6 +53,7 @@ template<class TransferFunction> void InputAxis::Transfer(TransferFunction& tran
     transfer.Transfer(axis, "axis");
     transfer.Transfer(joyNum, "joyNum");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(InputAxis)
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_MouseDelta(0.0f, 0.0f), m_MouseScrollDelta(0.0f, 0.0f),

@@ -60,6 +60,7 @@ template<class TransferFunction> void ShadowSettings::Transfer(TransferFunction&
     transfer.Transfer(m_Bias, "m_Bias");
     transfer.Transfer(m_NormalBias, "m_NormalBias");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ShadowSettings)
 
 Light::Light(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Type(0), m_Color(0, 0, 0, 0), m_Intensity(0), m_Range(0), m_SpotAngle(0), m_CookieSize(0),

@@ -31,6 +31,7 @@ template<class TransferFunction> void LightProbeCellMatrix::Transfer(TransferFun
         for (int column = 0; column < 4; ++column)
             transfer.Transfer(e[row][column], kNames[row][column]);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(LightProbeCellMatrix)
 
 template<class TransferFunction> void Tetrahedron::Transfer(TransferFunction& transfer)
 {
@@ -42,12 +43,14 @@ template<class TransferFunction> void Tetrahedron::Transfer(TransferFunction& tr
         transfer.Transfer(neighbors[i], kNeighbors[i]);
     transfer.Transfer(matrix, "matrix");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(Tetrahedron)
 
 template<class TransferFunction> void ProbeSetTetrahedralization::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Tetrahedra, "m_Tetrahedra");
     transfer.Transfer(m_HullRays, "m_HullRays");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ProbeSetTetrahedralization)
 
 template<class TransferFunction> void ProbeSetIndex::Transfer(TransferFunction& transfer)
 {
@@ -55,6 +58,7 @@ template<class TransferFunction> void ProbeSetIndex::Transfer(TransferFunction& 
     transfer.Transfer(m_Offset, "m_Offset");
     transfer.Transfer(m_Size, "m_Size");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ProbeSetIndex)
 
 template<class TransferFunction> void LightProbeData::Transfer(TransferFunction& transfer)
 {
@@ -63,6 +67,7 @@ template<class TransferFunction> void LightProbeData::Transfer(TransferFunction&
     transfer.Transfer(m_Positions, "m_Positions");
     transfer.Transfer(m_NonTetrahedralizedProbeSetIndexMap, "m_NonTetrahedralizedProbeSetIndexMap");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(LightProbeData)
 
 // --- Evaluation ---
 

@@ -16,6 +16,7 @@ template<class TransferFunction> void LightmapData::Transfer(TransferFunction& t
     transfer.Transfer(m_Lightmap, "m_Lightmap");
     transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(LightmapData)
 
 template<class TransferFunction> void GISettings::Transfer(TransferFunction& transfer)
 {
@@ -36,6 +37,7 @@ template<class TransferFunction> void GISettings::Transfer(TransferFunction& tra
         m_EnvironmentLightingMode = dynamicEnvironment ? 0 : 1;
     }
 }
+INSTANTIATE_TEMPLATE_TRANSFER(GISettings)
 
 template<class TransferFunction> void GIRendererInformation::Transfer(TransferFunction& transfer)
 {
@@ -44,6 +46,7 @@ template<class TransferFunction> void GIRendererInformation::Transfer(TransferFu
     transfer.Transfer(systemId, "systemId");
     transfer.Transfer(instanceHash, "instanceHash");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(GIRendererInformation)
 
 template<class TransferFunction> void GISystemInformation::Transfer(TransferFunction& transfer)
 {
@@ -55,6 +58,7 @@ template<class TransferFunction> void GISystemInformation::Transfer(TransferFunc
     transfer.Transfer(inputSystemHash, "inputSystemHash");
     transfer.Transfer(radiositySystemHash, "radiositySystemHash");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(GISystemInformation)
 
 template<class TransferFunction> void GISystemAtlasInformation::Transfer(TransferFunction& transfer)
 {
@@ -62,6 +66,7 @@ template<class TransferFunction> void GISystemAtlasInformation::Transfer(Transfe
     transfer.Transfer(atlasHash, "atlasHash");
     transfer.Transfer(firstSystemId, "firstSystemId");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(GISystemAtlasInformation)
 
 template<class TransferFunction> void GITerrainChunksInformation::Transfer(TransferFunction& transfer)
 {
@@ -69,6 +74,7 @@ template<class TransferFunction> void GITerrainChunksInformation::Transfer(Trans
     transfer.Transfer(numChunksInX, "numChunksInX");
     transfer.Transfer(numChunksInY, "numChunksInY");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(GITerrainChunksInformation)
 
 template<class TransferFunction> void GISceneMapping::Transfer(TransferFunction& transfer)
 {
@@ -79,6 +85,7 @@ template<class TransferFunction> void GISceneMapping::Transfer(TransferFunction&
     if (transfer.IsReading())
         RebuildRendererLookup();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(GISceneMapping)
 
 LightmapSettings::LightmapSettings(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_LightmapsMode(1), m_RuntimeCPUUsage(25), m_LightmapTextures(label),

@@ -31,6 +31,7 @@ void SerializeTraits<ChannelInfo>::Transfer(ChannelInfo& data, TransferFunction&
     transfer.Transfer(data.format, "format");
     transfer.Transfer(data.dimension, "dimension");
 }
+INSTANTIATE_TRAITS_TRANSFER(ChannelInfo)
 
 template<class TransferFunction>
 void SerializeTraits<Matrix4x4f>::Transfer(Matrix4x4f& data, TransferFunction& transfer)
@@ -41,6 +42,7 @@ void SerializeTraits<Matrix4x4f>::Transfer(Matrix4x4f& data, TransferFunction& t
         for (int column = 0; column < 4; ++column)
             transfer.Transfer(data.Get(row, column), kNames[row * 4 + column]);
 }
+INSTANTIATE_TRAITS_TRANSFER(Matrix4x4f)
 
 template<class TransferFunction> void SubMesh::Transfer(TransferFunction& transfer)
 {
@@ -58,6 +60,7 @@ template<class TransferFunction> void SubMesh::Transfer(TransferFunction& transf
         topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
     }
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SubMesh)
 
 template<class TransferFunction> void BoneInfluence::Transfer(TransferFunction& transfer)
 {
@@ -68,6 +71,7 @@ template<class TransferFunction> void BoneInfluence::Transfer(TransferFunction& 
     for (int k = 0; k < 4; ++k)
         transfer.Transfer(boneIndex[k], kBones[k]);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(BoneInfluence)
 
 template<class TransferFunction> void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
@@ -76,6 +80,7 @@ template<class TransferFunction> void BlendShapeVertex::Transfer(TransferFunctio
     transfer.Transfer(tangent, "tangent");
     transfer.Transfer(index, "index");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(BlendShapeVertex)
 
 template<class TransferFunction> void MeshBlendShape::Transfer(TransferFunction& transfer)
 {
@@ -85,6 +90,7 @@ template<class TransferFunction> void MeshBlendShape::Transfer(TransferFunction&
     transfer.Transfer(hasTangents, "hasTangents");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(MeshBlendShape)
 
 template<class TransferFunction> void MeshBlendShapeChannel::Transfer(TransferFunction& transfer)
 {
@@ -96,6 +102,7 @@ template<class TransferFunction> void MeshBlendShapeChannel::Transfer(TransferFu
     transfer.Transfer(frameIndex, "frameIndex");
     transfer.Transfer(frameCount, "frameCount");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(MeshBlendShapeChannel)
 
 template<class TransferFunction> void BlendShapeData::Transfer(TransferFunction& transfer)
 {
@@ -104,6 +111,7 @@ template<class TransferFunction> void BlendShapeData::Transfer(TransferFunction&
     transfer.Transfer(channels, "channels");
     transfer.Transfer(fullWeights, "fullWeights");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(BlendShapeData)
 
 template<class TransferFunction> void PackedBitVectorFloat::Transfer(TransferFunction& transfer)
 {
@@ -115,6 +123,7 @@ template<class TransferFunction> void PackedBitVectorFloat::Transfer(TransferFun
     transfer.Transfer(bitSize, "m_BitSize");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(PackedBitVectorFloat)
 
 template<class TransferFunction> void PackedBitVectorInt::Transfer(TransferFunction& transfer)
 {
@@ -124,6 +133,7 @@ template<class TransferFunction> void PackedBitVectorInt::Transfer(TransferFunct
     transfer.Transfer(bitSize, "m_BitSize");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(PackedBitVectorInt)
 
 template<class TransferFunction> void CompressedMesh::Transfer(TransferFunction& transfer)
 {
@@ -139,6 +149,7 @@ template<class TransferFunction> void CompressedMesh::Transfer(TransferFunction&
     transfer.Transfer(triangles, "m_Triangles");
     transfer.Transfer(uvInfo, "m_UVInfo");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(CompressedMesh)
 
 template<class TransferFunction> void VertexData::Transfer(TransferFunction& transfer)
 {
@@ -179,6 +190,7 @@ template<class TransferFunction> void VertexData::Transfer(TransferFunction& tra
         transfer.TransferTypelessData(dataSize, m_Data);
     }
 }
+INSTANTIATE_TEMPLATE_TRANSFER(VertexData)
 
 template<class TransferFunction> void Mesh::TransferMeshData(TransferFunction& transfer)
 {

@@ -93,6 +93,7 @@ template<class TransferFunction> void RuntimeInitializeOnLoadManager::ClassInfo:
     transfer.Transfer(m_IsKavriClass, "m_IsKavriClass");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(RuntimeInitializeOnLoadManager::ClassInfo)
 
 template<class TransferFunction>
 void RuntimeInitializeOnLoadManager::ClassMethodInfo::Transfer(TransferFunction& transfer)
@@ -103,6 +104,7 @@ void RuntimeInitializeOnLoadManager::ClassMethodInfo::Transfer(TransferFunction&
     transfer.Transfer(m_OrderNumber, "m_OrderNumber");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(RuntimeInitializeOnLoadManager::ClassMethodInfo)
 
 template<class TransferFunction> void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
 {

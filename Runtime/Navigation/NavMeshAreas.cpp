@@ -11,6 +11,7 @@ template<class TransferFunction> void NavMeshAreaData::Transfer(TransferFunction
     transfer.Transfer(name, "name");
     transfer.Transfer(cost, "cost");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(NavMeshAreaData)
 
 NavMeshAreas* GetNavMeshAreasPtr()
 {

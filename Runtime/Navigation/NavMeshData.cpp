@@ -55,12 +55,14 @@ template<class TransferFunction> void NavMeshTileData::Transfer(TransferFunction
     if (transfer.IsReading() && transfer.ConvertEndianess())
         ConvertReadTile(m_MeshData);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(NavMeshTileData)
 
 template<class TransferFunction> void HeightmapData::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(position, "position");
     transfer.Transfer(terrainData, "terrainData");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(HeightmapData)
 
 template<class TransferFunction> void HeightMeshBVNode::Transfer(TransferFunction& transfer)
 {
@@ -69,6 +71,7 @@ template<class TransferFunction> void HeightMeshBVNode::Transfer(TransferFunctio
     transfer.Transfer(i, "i");
     transfer.Transfer(n, "n");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(HeightMeshBVNode)
 
 template<class TransferFunction> void HeightMeshData::Transfer(TransferFunction& transfer)
 {
@@ -77,6 +80,7 @@ template<class TransferFunction> void HeightMeshData::Transfer(TransferFunction&
     transfer.Transfer(m_Bounds, "m_Bounds");
     transfer.Transfer(m_Nodes, "m_Nodes");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(HeightMeshData)
 
 template<class TransferFunction> void AutoOffMeshLinkData::Transfer(TransferFunction& transfer)
 {
@@ -88,6 +92,7 @@ template<class TransferFunction> void AutoOffMeshLinkData::Transfer(TransferFunc
     transfer.Transfer(m_LinkDirection, "m_LinkDirection");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(AutoOffMeshLinkData)
 
 NavMeshData::NavMeshData(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 

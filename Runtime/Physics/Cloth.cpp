@@ -13,6 +13,7 @@
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace
@@ -54,6 +55,7 @@ template<class TransferFunction> void ClothConstrainCoefficients::Transfer(Trans
     transfer.Transfer(maxDistance, "maxDistance");
     transfer.Transfer(collisionSphereDistance, "collisionSphereDistance");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ClothConstrainCoefficients)
 
 Cloth::Cloth(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Coefficients(label), m_CapsuleColliders(label), m_SphereColliders(label),

@@ -7,6 +7,8 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/JointTransfer.h"
 #include "Runtime/Physics/PhysicsMath.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 namespace
 {
@@ -366,6 +368,7 @@ template<class TransferFunction> void JointDrive::Transfer(TransferFunction& tra
     if (transfer.IsOldVersion(1) && mode == 1)
         maximumForce = kJointUnbreakable;
 }
+INSTANTIATE_TEMPLATE_TRANSFER(JointDrive)
 
 template<class TransferFunction> void ConfigurableJoint::Transfer(TransferFunction& transfer)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Physics/JointTransfer.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 namespace
 {
@@ -219,6 +220,7 @@ template<class TransferFunction> void JointMotor::Transfer(TransferFunction& tra
     transfer.Transfer(force, "force");
     transfer.Transfer(freeSpin, "freeSpin", static_cast<TransferMetaFlags>(256));
 }
+INSTANTIATE_TEMPLATE_TRANSFER(JointMotor)
 
 template<class TransferFunction> void JointLimits::Transfer(TransferFunction& transfer)
 {
@@ -228,6 +230,7 @@ template<class TransferFunction> void JointLimits::Transfer(TransferFunction& tr
     transfer.Transfer(maxBounce, "maxBounce");
     transfer.Transfer(contactDistance, "contactDistance");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(JointLimits)
 
 template<class TransferFunction> void HingeJoint::Transfer(TransferFunction& transfer)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/SoftJointLimit.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 template<class TransferFunction> void JointSpring::Transfer(TransferFunction& transfer)
 {

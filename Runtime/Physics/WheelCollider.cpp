@@ -63,6 +63,7 @@ template<class TransferFunction> void WheelFrictionCurve::Transfer(TransferFunct
     transfer.Transfer(asymptoteValue, "m_AsymptoteValue");
     transfer.Transfer(stiffness, "m_Stiffness");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(WheelFrictionCurve)
 
 WheelCollider::WheelCollider(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 {

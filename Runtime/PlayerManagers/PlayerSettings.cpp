@@ -24,6 +24,7 @@ template<class TransferFunction> void AspectRatios::Transfer(TransferFunction& t
     transfer.Transfer(others, "Others");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(AspectRatios)
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), AndroidProfiler(false), defaultScreenOrientation(4), targetDevice(2), targetGlesGraphics(-1),

@@ -17,6 +17,7 @@ template<class TransferFunction> void BillboardData::Transfer(TransferFunction& 
     transfer.Align();
     transfer.Transfer(material, "material");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(BillboardData)
 
 BillboardAsset::BillboardAsset(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Data(label) {}
 

@@ -32,6 +32,7 @@ template<class TransferFunction> void LODRenderer::Transfer(TransferFunction& tr
 {
     transfer.Transfer(renderer, "renderer");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(LODRenderer)
 
 template<class TransferFunction> void LOD::Transfer(TransferFunction& transfer)
 {
@@ -40,6 +41,7 @@ template<class TransferFunction> void LOD::Transfer(TransferFunction& transfer)
     transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
     transfer.Transfer(renderers, "renderers");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(LOD)
 
 LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_CachedRenderers(kMemDynamicArray)
 {

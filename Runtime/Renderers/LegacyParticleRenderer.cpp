@@ -463,6 +463,7 @@ template<class TransferFunction> void UVAnimation::Transfer(TransferFunction& tr
     transfer.Transfer(yTile, "y Tile", kShown);
     transfer.Transfer(cycles, "cycles", kShown);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(UVAnimation)
 
 template<class TransferFunction> void ParticleRenderer::Transfer(TransferFunction& transfer)
 {

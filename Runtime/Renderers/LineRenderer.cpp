@@ -63,6 +63,7 @@ template<class TransferFunction> void LineParameters::Transfer(TransferFunction&
     transfer.Transfer(startColor, "m_StartColor", kMetaStoredHint);
     transfer.Transfer(endColor, "m_EndColor", kMetaStoredHint);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(LineParameters)
 
 Vector3f CalculateStripSideVector(const Vector3f& a, const Vector3f& b, float halfWidth)
 {

@@ -42,6 +42,7 @@ template<class TransferFunction> void TrailColors::Transfer(TransferFunction& tr
     for (int i = 0; i < 5; ++i)
         transfer.Transfer(colors[i], kNames[i]);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(TrailColors)
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
     : Super(kRendererTrail, label, mode), m_WorldBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))

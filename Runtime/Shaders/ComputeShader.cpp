@@ -49,6 +49,7 @@ template<class TransferFunction> void ComputeShaderParam::Transfer(TransferFunct
     transfer.Transfer(rowCount, "rowCount");
     transfer.Transfer(colCount, "colCount");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ComputeShaderParam)
 
 template<class TransferFunction> void ComputeShaderCB::Transfer(TransferFunction& transfer)
 {
@@ -56,18 +57,21 @@ template<class TransferFunction> void ComputeShaderCB::Transfer(TransferFunction
     transfer.Transfer(byteSize, "byteSize");
     transfer.Transfer(params, "params");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ComputeShaderCB)
 
 template<class TransferFunction> void ComputeShaderResource::Transfer(TransferFunction& transfer)
 {
     TransferPropertyName(transfer, name, "name");
     transfer.Transfer(bindPoint, "bindPoint");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ComputeShaderResource)
 
 template<class TransferFunction> void ComputeShaderBuiltinSampler::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(sampler, "sampler");
     transfer.Transfer(bindPoint, "bindPoint");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ComputeShaderBuiltinSampler)
 
 template<class TransferFunction> void ComputeShaderKernel::Transfer(TransferFunction& transfer)
 {
@@ -79,6 +83,7 @@ template<class TransferFunction> void ComputeShaderKernel::Transfer(TransferFunc
     transfer.Transfer(outBuffers, "outBuffers");
     transfer.Transfer(code, "code");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ComputeShaderKernel)
 
 template<class TransferFunction> void ComputeShaderVariant::Transfer(TransferFunction& transfer)
 {
@@ -88,6 +93,7 @@ template<class TransferFunction> void ComputeShaderVariant::Transfer(TransferFun
     transfer.Transfer(constantBuffers, "constantBuffers");
     transfer.Align();
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ComputeShaderVariant)
 
 ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 

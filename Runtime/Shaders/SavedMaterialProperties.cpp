@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 using Tintral::FastPropertyName;
@@ -14,6 +15,7 @@ template<class TransferFunction> void SavedTexturePointer::Transfer(TransferFunc
 {
     TransferPPtr(instanceID, transfer);
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SavedTexturePointer)
 
 template<class TransferFunction>
 void SerializeTraits<FastPropertyName>::Transfer(FastPropertyName& data, TransferFunction& transfer)
@@ -32,6 +34,7 @@ void SerializeTraits<FastPropertyName>::Transfer(FastPropertyName& data, Transfe
     }
     data.Init(text.c_str());
 }
+INSTANTIATE_TRAITS_TRANSFER(FastPropertyName)
 
 template<class TransferFunction> void KavriTexEnv::Transfer(TransferFunction& transfer)
 {
@@ -39,6 +42,7 @@ template<class TransferFunction> void KavriTexEnv::Transfer(TransferFunction& tr
     transfer.Transfer(m_Scale, "m_Scale");
     transfer.Transfer(m_Offset, "m_Offset");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(KavriTexEnv)
 
 template<class TransferFunction> void KavriPropertySheet::Transfer(TransferFunction& transfer)
 {
@@ -48,7 +52,7 @@ template<class TransferFunction> void KavriPropertySheet::Transfer(TransferFunct
     transfer.Transfer(m_Colors, "m_Colors");
 }
 
-INSTANTIATE_OBJECT_TRANSFER(KavriPropertySheet)
+INSTANTIATE_TEMPLATE_TRANSFER(KavriPropertySheet)
 
 Texture* ResolveSavedTexture(int32_t instanceID)
 {

@@ -205,11 +205,13 @@ template<class TransferFunction> void ShaderVariantCollection::VariantInfo::Tran
         ShaderKeywordSetFromString(text.c_str(), keywords);
     transfer.Transfer(passType, "passType");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ShaderVariantCollection::VariantInfo)
 
 template<class TransferFunction> void ShaderVariantCollection::ShaderInfo::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(variants, "variants");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ShaderVariantCollection::ShaderInfo)
 
 ShaderVariantCollection::ShaderVariantCollection(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 

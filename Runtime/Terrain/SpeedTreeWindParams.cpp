@@ -141,6 +141,7 @@ template<class TransferFunction> void SBranchWindLevel::Transfer(TransferFunctio
     transfer.Transfer(m_fTwitch, "m_fTwitch");
     transfer.Transfer(m_fTwitchFreqScale, "m_fTwitchFreqScale");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SBranchWindLevel)
 
 template<class TransferFunction> void SWindGroup::Transfer(TransferFunction& transfer)
 {
@@ -156,6 +157,7 @@ template<class TransferFunction> void SWindGroup::Transfer(TransferFunction& tra
     transfer.Transfer(m_fRollSeparation, "m_fRollSeparation");
     transfer.Transfer(m_fLeewardScalar, "m_fLeewardScalar");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SWindGroup)
 
 template<class TransferFunction> void SParams::Transfer(TransferFunction& transfer)
 {
@@ -196,6 +198,7 @@ template<class TransferFunction> void SParams::Transfer(TransferFunction& transf
     transfer.Transfer(m_fGustRiseScalar, "m_fGustRiseScalar");
     transfer.Transfer(m_fGustFallScalar, "m_fGustFallScalar");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SParams)
 
 template<class TransferFunction> void SpeedTreeWindParams::Transfer(TransferFunction& transfer)
 {

@@ -61,6 +61,7 @@ template<class TransferFunction> void CharacterInfo::Transfer(TransferFunction& 
     if (transfer.IsOldVersion(1))
         width = vert.width;
 }
+INSTANTIATE_TEMPLATE_TRANSFER(CharacterInfo)
 
 template<class TransferFunction> void Font::Transfer(TransferFunction& transfer)
 {

@@ -10,6 +10,7 @@
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 namespace
 {
@@ -218,19 +219,13 @@ void RegisterAvatarConstantNameConversions()
     RegisterAllowNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
 }
 
-#define INSTANTIATE_AVATAR_TRANSFER(Kind) \
-    template void AvatarConstant::Transfer(Kind&); \
-    template void Rig::Skeleton::Transfer(Kind&); \
-    template void Rig::Human::Transfer(Kind&); \
-    template void Rig::Axes::Transfer(Kind&); \
-    template void Rig::Collider::Transfer(Kind&); \
-    template void Rig::SkeletonPose::Transfer(Kind&); \
-    template void Rig::Hand::Transfer(Kind&);
-INSTANTIATE_AVATAR_TRANSFER(SafeBinaryRead)
-INSTANTIATE_AVATAR_TRANSFER(StreamedBinaryRead<false>)
-INSTANTIATE_AVATAR_TRANSFER(StreamedBinaryRead<true>)
-INSTANTIATE_AVATAR_TRANSFER(StreamedBinaryWrite<false>)
-INSTANTIATE_AVATAR_TRANSFER(StreamedBinaryWrite<true>)
-INSTANTIATE_AVATAR_TRANSFER(ProxyTransfer)
-INSTANTIATE_AVATAR_TRANSFER(RemapPPtrTransfer)
-INSTANTIATE_AVATAR_TRANSFER(BlobWrite)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(AvatarConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Skeleton)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Human)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Axes)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Collider)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::SkeletonPose)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Hand)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Node)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Limit)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Rig::Handle)

@@ -8,6 +8,7 @@
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 template<class TransferFunction> void Blend1dDataConstant::Transfer(TransferFunction& transfer)
 {
@@ -66,14 +67,9 @@ template<class TransferFunction> void BlendTreeConstant::Transfer(TransferFuncti
     TransferBlobArray(m_NodeArray, "m_NodeArray", transfer);
 }
 
-#define INSTANTIATE_BLEND_TREE_TRANSFER(Kind) \
-    template void BlendTreeConstant::Transfer(Kind&); \
-    template void BlendTreeNodeConstant::Transfer(Kind&);
-INSTANTIATE_BLEND_TREE_TRANSFER(SafeBinaryRead)
-INSTANTIATE_BLEND_TREE_TRANSFER(StreamedBinaryRead<false>)
-INSTANTIATE_BLEND_TREE_TRANSFER(StreamedBinaryRead<true>)
-INSTANTIATE_BLEND_TREE_TRANSFER(StreamedBinaryWrite<false>)
-INSTANTIATE_BLEND_TREE_TRANSFER(StreamedBinaryWrite<true>)
-INSTANTIATE_BLEND_TREE_TRANSFER(ProxyTransfer)
-INSTANTIATE_BLEND_TREE_TRANSFER(RemapPPtrTransfer)
-INSTANTIATE_BLEND_TREE_TRANSFER(BlobWrite)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(BlendTreeConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(BlendTreeNodeConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Blend1dDataConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(MotionNeighborList)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(Blend2dDataConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(BlendDirectDataConstant)

@@ -10,6 +10,7 @@
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 template<class TransferFunction> void HumanPoseMask::Transfer(TransferFunction& transfer)
 {
@@ -152,14 +153,15 @@ void RegisterControllerConstantNameConversions()
     RegisterAllowNameConversion("StateConstant", "m_ID", "m_PathID");
 }
 
-#define INSTANTIATE_CONTROLLER_TRANSFER(Kind) \
-    template void ControllerConstant::Transfer(Kind&); \
-    template void StateConstant::Transfer(Kind&);
-INSTANTIATE_CONTROLLER_TRANSFER(SafeBinaryRead)
-INSTANTIATE_CONTROLLER_TRANSFER(StreamedBinaryRead<false>)
-INSTANTIATE_CONTROLLER_TRANSFER(StreamedBinaryRead<true>)
-INSTANTIATE_CONTROLLER_TRANSFER(StreamedBinaryWrite<false>)
-INSTANTIATE_CONTROLLER_TRANSFER(StreamedBinaryWrite<true>)
-INSTANTIATE_CONTROLLER_TRANSFER(ProxyTransfer)
-INSTANTIATE_CONTROLLER_TRANSFER(RemapPPtrTransfer)
-INSTANTIATE_CONTROLLER_TRANSFER(BlobWrite)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(ControllerConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(StateConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(HumanPoseMask)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(SkeletonMaskElement)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(SkeletonMask)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(LayerConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(ConditionConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(TransitionConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(LeafInfoConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(SelectorTransitionConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(SelectorStateConstant)
+INSTANTIATE_TEMPLATE_TRANSFER_AND_BLOB(StateMachineConstant)

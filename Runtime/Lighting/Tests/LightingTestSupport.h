@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Shader.h"
@@ -25,23 +26,15 @@ namespace LightingTests
 {
 using KavriTestSupport::LogCapture;
 
+// The rendering tests' classes and the lighting layer's. The messages are numbered before the
+// classes register their handlers (the light's transform-change handler), and the tables are
+// built after that, as the player does.
 inline void EnsureLightingClassesRegistered()
 {
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
+    RenderingTests::EnsureObjectModelWith([] {
+        RenderingTests::RegisterRenderingTestClasses();
         RegisterLightingCoreClasses();
-        RegisterRenderingCoreClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-        // Messages are numbered before the classes register their handlers (the light's
-        // transform-change handler), and the tables are built after that, as the player does.
-        Kavri::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Kavri::GameObject::InitializeMessageHandlers();
-    }
+    });
 }
 
 // A game object "Lamp" with a transform and a light (reset to its defaults and awake).

@@ -44,6 +44,7 @@ template<class TransferFunction> void SpriteRenderData::Transfer(TransferFunctio
     transfer.Transfer(settingsRaw, "settingsRaw");
     transfer.Transfer(uvTransform, "uvTransform");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SpriteRenderData)
 
 void SpriteRenderData::GenerateQuad(const Rectf& rect, const Vector2f& offset, float p)
 {

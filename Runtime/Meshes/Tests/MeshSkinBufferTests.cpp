@@ -2,6 +2,7 @@
 // kept per kind, deleted when the skin changes or the mesh leaves the device, and made again
 // after a reload.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -16,7 +17,8 @@ using MeshesTests::ScopedMesh;
 namespace
 {
 // Knows which vertex buffers are alive, so that a buffer the mesh still hands out after deleting
-// it shows.
+// it shows, and which it deleted, in order: a deleted buffer's address may come back at once for
+// the next buffer made, so deletion is told by the deletions, never by an address being absent.
 class LiveBufferDevice : public RecordingGfxDevice
 {
 public:
@@ -29,9 +31,11 @@ public:
     void DeleteVertexBuffer(VertexBuffer* buffer) override
     {
         live.erase(buffer);
+        deleted.push_back(buffer);
         RecordingGfxDevice::DeleteVertexBuffer(buffer);
     }
     std::set<VertexBuffer*> live;
+    std::vector<VertexBuffer*> deleted;
 };
 
 class MeshSkinBuffers : public testing::Test
@@ -121,9 +125,11 @@ TEST_F(MeshSkinBuffers, GoWhenTheSkinChangesOrTheMeshLeavesTheDevice)
         SCOPED_TRACE(c.what);
         VertexBuffer* before = mesh->QueryGpuSkinSourceBuffer(4);
         ASSERT_NE(nullptr, before);
+        const size_t deletedBefore = device.deleted.size();
         weights[0].boneIndex[0] = 2;
         c.change(*mesh, weights);
-        EXPECT_EQ(0u, device.live.count(before)) << "deleted through the device";
+        EXPECT_NE(device.deleted.end(), std::find(device.deleted.begin() + deletedBefore, device.deleted.end(), before))
+            << "deleted through the device";
         VertexBuffer* after = mesh->QueryGpuSkinSourceBuffer(4);
         ASSERT_NE(nullptr, after) << "made again on the next query";
         EXPECT_EQ(1u, device.live.count(after));

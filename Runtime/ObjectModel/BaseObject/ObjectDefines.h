@@ -135,15 +135,10 @@ public: \
     void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override; \
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
 
-// Instantiates a class's Transfer body for every transfer kind an object is transferred with.
-#define INSTANTIATE_OBJECT_TRANSFER(TYPE) \
-    template void TYPE::Transfer(StreamedBinaryWrite<true>&); \
-    template void TYPE::Transfer(SafeBinaryRead&); \
-    template void TYPE::Transfer(StreamedBinaryRead<true>&); \
-    template void TYPE::Transfer(ProxyTransfer&); \
-    template void TYPE::Transfer(RemapPPtrTransfer&); \
-    template void TYPE::Transfer(StreamedBinaryRead<false>&); \
-    template void TYPE::Transfer(StreamedBinaryWrite<false>&);
+// Instantiates a class's Transfer body for every transfer kind an object is transferred with
+// (Runtime/SerializationTransfer/Transfer/TransferInstantiation.h, which ObjectTransferKinds.h
+// includes).
+#define INSTANTIATE_OBJECT_TRANSFER(TYPE) INSTANTIATE_TEMPLATE_TRANSFER(TYPE)
 
 // The two type-tree kinds wrap the body in the root node "Base" typed with the class name; the
 // streamed kinds and the pointer remapping call the body directly.

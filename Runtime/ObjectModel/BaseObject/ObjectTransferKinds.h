@@ -7,6 +7,7 @@
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 // The two type-tree kinds see an object as a root node "Base" typed with the class name. A

@@ -38,10 +38,13 @@ void BuildMessageHandlers()
 {
     if (s_MessageHandler == nullptr || s_Registrations == nullptr)
         return;
+    // The registrations stay as they were made: a later build (classes or handlers registered
+    // since) resolves all of them again, so it never loses a handler registered before an earlier
+    // build, and a class's own registration still wins over one it inherited.
     const int classCount = HighestDerivedClassID(ClassID(Object)) + 1;
-    s_Registrations->ResolveInheritance(classCount, &IsRegisteredClass, &Object::GetSuperClassID);
-    s_MessageHandler->Initialize(s_Registrations->GetTables());
-    s_Registrations->Clear();
+    ClassMessageTableRegistry resolved(*s_Registrations);
+    resolved.ResolveInheritance(classCount, &IsRegisteredClass, &Object::GetSuperClassID);
+    s_MessageHandler->Initialize(resolved.GetTables());
 }
 
 void CleanupMessageHandlers()

@@ -21,8 +21,9 @@ ClassMessageTableRegistry* GetMessageRegistrationTables();
 // Creates the handler and the registration tables and numbers the registered identifiers
 // (GameObject::InitializeMessageIdentifiers). Calling it again starts over.
 void CreateMessageHandlers();
-// Merges the registrations along the class hierarchy, builds the handler's tables and empties
-// the registrations (GameObject::InitializeMessageHandlers).
+// Merges the registrations along the class hierarchy and builds the handler's tables
+// (GameObject::InitializeMessageHandlers). The registrations are kept: building again after more
+// registrations (a module's classes, a handler added later) builds from all of them.
 void BuildMessageHandlers();
 // Destroys the handler and the registration tables (GameObject::CleanupMessageHandlers, which
 // GameObject::CleanupClass calls).

@@ -82,8 +82,6 @@ void ClassMessageTableRegistry::ResolveInheritance(int classCount, IsRegisteredC
     }
 }
 
-void ClassMessageTableRegistry::Clear() { ClassMessageTables().swap(m_Tables); }
-
 // --- MessageHandler ---
 
 MessageHandler::MessageHandler() : m_ClassHandlesBits(kMemPermanent), m_NumClasses(0), m_NumMessages(0) {}

@@ -74,7 +74,6 @@ public:
     void ResolveInheritance(int classCount, IsRegisteredClassFunction isRegistered, SuperClassFunction superClass);
 
     const ClassMessageTables& GetTables() const { return m_Tables; }
-    void Clear();
 
 private:
     ClassMessageTable& GetTableForRegistration(int classID);

@@ -188,6 +188,7 @@ template<class TransferFunction> void SortingLayerEntry::Transfer(TransferFuncti
     transfer.Transfer(name, "name");
     transfer.Transfer(uniqueID, "uniqueID");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SortingLayerEntry)
 
 template<class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
 {

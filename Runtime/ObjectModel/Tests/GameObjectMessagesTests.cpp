@@ -166,6 +166,27 @@ TEST_F(GameObjectMessagesTest, ASubclassRegistrationReplacesTheInheritedHandler)
     EXPECT_STREQ("other", s_Deliveries[1].via);
 }
 
+TEST_F(GameObjectMessagesTest, BuildingAgainAfterALaterRegistrationKeepsTheEarlierHandlers)
+{
+    GameObject::RegisterMessageHandler(ClassID(Collider), kTransformChanged, &NativeHandler, kIntMessageParameter);
+    m_Tables.Build();
+    // A later registration, built again: the collider's handler (and its inheritance) stays, the
+    // subclass's own registration wins over the inherited one.
+    GameObject::RegisterMessageHandler(ClassID(BoxCollider), kTransformChanged, &OtherNativeHandler,
+                                       kIntMessageParameter);
+    GameObject::RegisterMessageHandler(ClassID(Transform), kTransformChanged, &NativeHandler, kIntMessageParameter);
+    m_Tables.Build();
+
+    GameObject& gameObject = MakeGameObject({ClassID(Transform), ClassID(SphereCollider), ClassID(BoxCollider)});
+    MessageData data;
+    data.SetInt(1);
+    gameObject.SendMessageAny(kTransformChanged, data);
+    ASSERT_EQ(3u, s_Deliveries.size());
+    EXPECT_STREQ("native", s_Deliveries[0].via);
+    EXPECT_STREQ("native", s_Deliveries[1].via) << "inherited from the first build's registration";
+    EXPECT_STREQ("other", s_Deliveries[2].via);
+}
+
 TEST_F(GameObjectMessagesTest, ScriptComponentsReceiveOnlyMessagesForScriptsThroughTheirCatchAllHandler)
 {
     GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &ScriptCatchAll, &ScriptsWant);

@@ -20,6 +20,7 @@ template<class TransferFunction> void FlareElement::Transfer(TransferFunction& t
     transfer.Transfer(m_Zoom, "m_Zoom");
     transfer.Transfer(m_Fade, "m_Fade");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(FlareElement)
 
 // --- Flare ---
 

@@ -14,6 +14,7 @@ template<class TransferFunction> void BuiltinShaderSettings::Transfer(TransferFu
     transfer.Transfer(m_Mode, "m_Mode");
     transfer.Transfer(m_Shader, "m_Shader");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(BuiltinShaderSettings)
 
 void BuiltinShaderSettings::GetOrCreateMaterial(Kavri::Material*& slot, int minimumPassCount) const
 {

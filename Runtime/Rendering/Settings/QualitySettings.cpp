@@ -62,6 +62,7 @@ template<class TransferFunction> void QualitySetting::Transfer(TransferFunction&
         vSyncCount = syncToVBL ? 1 : 0;
     }
 }
+INSTANTIATE_TEMPLATE_TRANSFER(QualitySetting)
 
 void QualitySetting::Clamp()
 {

@@ -44,15 +44,18 @@ inline void EnsureObjectModelWith(void (*registerModules)())
     Kavri::GameObject::InitializeMessageHandlers();
 }
 
-inline void EnsureRenderingClassesRegistered()
+// The classes of the rendering layer and the layers it draws with (shaders, textures, meshes).
+// A test support that brings the object model up for a higher layer registers these too: the
+// first fixture of a process to run chooses the classes for all that follow.
+inline void RegisterRenderingTestClasses()
 {
-    EnsureObjectModelWith([] {
-        RegisterRenderingCoreClasses();
-        RegisterShaderClasses();
-        RegisterTextureClasses();
-        RegisterMeshesCoreClasses();
-    });
+    RegisterRenderingCoreClasses();
+    RegisterShaderClasses();
+    RegisterTextureClasses();
+    RegisterMeshesCoreClasses();
 }
+
+inline void EnsureRenderingClassesRegistered() { EnsureObjectModelWith(&RegisterRenderingTestClasses); }
 
 // A game object with a reset transform, active; its instance ID goes into ids, for
 // DestroyTestGameObjects.

@@ -33,6 +33,7 @@ template<class TransferFunction> void ResourceManager_Dependency::Transfer(Trans
     transfer.Transfer(m_Object, "m_Object");
     transfer.Transfer(m_Dependencies, "m_Dependencies");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ResourceManager_Dependency)
 
 ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 

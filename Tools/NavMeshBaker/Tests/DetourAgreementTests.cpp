@@ -27,7 +27,13 @@ std::vector<Vector3f> SamplePoints(int count)
         return float(state >> 8) / float(1 << 24);
     };
     for (int i = 0; i < count; ++i)
-        points.push_back(Vector3f(-1.0f + 32.0f * next(), 0.5f, -1.0f + 32.0f * next()));
+    {
+        // Two statements: the order in which a call's arguments are evaluated is the compiler's
+        // choice, and drawn inside one call the coordinates came out swapped under g++.
+        const float x = -1.0f + 32.0f * next();
+        const float z = -1.0f + 32.0f * next();
+        points.push_back(Vector3f(x, 0.5f, z));
+    }
     return points;
 }
 
