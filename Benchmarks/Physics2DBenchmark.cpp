@@ -3,7 +3,8 @@
 // module's fixed step, the write-back and the contact messages) against the same scene stepped by
 // a plain Box2D program with the same iteration counts and materials; and 10,000 rays cast among
 // 1,000 box colliders through the query the scripts' single-hit raycast runs (filter, start-inside
-// test, one hit per collider, order) against plain Box2D ray casts keeping the nearest hit.
+// test, one hit per collider, order) against plain Box2D ray casts keeping the nearest hit; and
+// 10,000 static colliders added and removed, against 1,000 (the cost of each stays the same).
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -110,13 +111,32 @@ Kavri::GameObject& MakeObject(const b2Vec2& position, std::vector<Kavri::GameObj
     return gameObject;
 }
 
+// A time manager with the benchmarks' fixed step, so that the fixed update hook steps the world.
+class FixedStepTime
+{
+public:
+    FixedStepTime() : m_Time(static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager))))
+    {
+        m_Time->Reset();
+        m_Time->SetFixedDeltaTime(kStep);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    }
+    ~FixedStepTime()
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+    }
+    FixedStepTime(const FixedStepTime&) = delete;
+    FixedStepTime& operator=(const FixedStepTime&) = delete;
+
+private:
+    TimeManager* m_Time;
+};
+
 void ManagerSettle(benchmark::State& state)
 {
     RegisterClassesOnce();
-    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-    time->Reset();
-    time->SetFixedDeltaTime(kStep);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    const FixedStepTime time;
     SetupModule(PlayerModule::Physics2D);
     for (auto _ : state)
     {
@@ -137,8 +157,6 @@ void ManagerSettle(benchmark::State& state)
         state.ResumeTiming();
     }
     CleanupModule(PlayerModule::Physics2D);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-    DestroySingleObject(time);
 }
 BENCHMARK(ManagerSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -255,6 +273,34 @@ void BindingsPathRaycasts(benchmark::State& state)
     CleanupModule(PlayerModule::Physics2D);
 }
 BENCHMARK(BindingsPathRaycasts)->Unit(benchmark::kMillisecond);
+
+// Static colliders added one by one and removed in the order they came, as a script building a
+// level and a level unloading do: 1,000 and 10,000 unit boxes on a 100-wide grid, one step
+// between. Each collider costs the same however many there are, so ten times the colliders take
+// about ten times as long.
+void StaticCollidersAddedAndRemoved(benchmark::State& state)
+{
+    RegisterClassesOnce();
+    const FixedStepTime time;
+    SetupModule(PlayerModule::Physics2D);
+    DestroyPhysics2DWorld();
+    CreatePhysics2DWorld();
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        std::vector<Kavri::GameObject*> objects;
+        objects.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            AddComponentsByNames(MakeObject(b2Vec2(float(i % 100) * 2, float(i / 100) * 2), objects), "BoxCollider2D",
+                                 nullptr);
+        Physics2DFixedUpdateHook();
+        for (Kavri::GameObject* object : objects)
+            DestroyObjectHighLevel(object);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    CleanupModule(PlayerModule::Physics2D);
+}
+BENCHMARK(StaticCollidersAddedAndRemoved)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();

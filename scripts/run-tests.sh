@@ -120,9 +120,10 @@ most_expensive_entries() {
 
 # g++ builds the player, the game builder and every library they link, so that code only clang
 # accepts, or a definition only clang's build happens to emit, fails here; it is also the one
-# tree built without the test programs. Kept cheap: no sanitizers, no optimisation, no debug
-# information, no test programs. (The rule that keeps the optimised g++
-# tree linking, templates defined in .cpp files instantiated there, is checked by check-format.)
+# tree built without the test programs. Kept as cheap as it goes: no sanitizers, no
+# optimisation, no debug information, no test programs; its compiles come out of ccache when
+# nothing changed. (The rule that keeps the optimised g++ tree linking, templates defined in .cpp
+# files instantiated there, is checked by check-format.)
 gcc_link() {
   CC=gcc CXX=g++ cmake -S . -B build/gcc-link -G Ninja -DCMAKE_BUILD_TYPE=Debug "${strict[@]}" \
     -DKAVRI_DEBUG_INFO=none -DKAVRI_BUILD_TESTS=OFF >/dev/null

@@ -24,6 +24,7 @@ packages=(
   libbox2d-dev
   lzma-dev liblzma-dev
   librecast-dev
+  libenet-dev
 )
 
 missing=()

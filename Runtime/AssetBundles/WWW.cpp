@@ -27,9 +27,13 @@ bool WWW::IsCached() const
 
 bool WWW::IsDone() const
 {
-    if (const WebStream* stream = GetWebStream())
-        return stream->IsDone();
-    return IsRequestDone();
+    // A stream may be ready (its first levels unpacked) while the transfer still waits for
+    // bytes: done only once the transfer has ended too, so that nothing waiting on "done" joins
+    // a transfer a stalled server holds open.
+    if (!IsRequestDone())
+        return false;
+    const WebStream* stream = GetWebStream();
+    return stream == nullptr || stream->IsDone();
 }
 
 namespace

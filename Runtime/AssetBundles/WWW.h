@@ -97,8 +97,8 @@ public:
     // ("KavriWeb" or "KavriRaw"), and for every other response. The download holds a reference.
     WebStream* GetWebStream() const { return m_WebStream.load(std::memory_order_acquire); }
 
-    // The download has ended: with a content stream, once the stream is done (unpacked, or
-    // failed, a failed transfer included); otherwise once the request has ended.
+    // The download has ended: the request's transfer has ended and, with a content stream, the
+    // stream is done (unpacked, or failed, a failed transfer included).
     bool IsDone() const;
     // True when the results may be read: the download is done without an error, or reads a
     // local file ("file://"). Otherwise logs why not and answers false.

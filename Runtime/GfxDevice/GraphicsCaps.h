@@ -96,6 +96,8 @@ struct GraphicsCaps
     // Workarounds: depth buffers must not be sampled through a texture; mip-mapped cube or volume
     // render textures do not work.
     bool buggyDepthAsTexture = false;
+    bool buggyFullscreenAA = false; // full-screen antialiasing is turned off (Direct3D 9 drivers)
+    bool hasVertexTexture = false;  // vertex programs sample textures
     bool buggyMipmappedCubemapRenderTextures = false;
     bool buggyMipmapped3DRenderTextures = false;
     // Anti-aliasing sample counts the device takes (bit n set: n samples), for linear and sRGB

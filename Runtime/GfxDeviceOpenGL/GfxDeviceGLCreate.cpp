@@ -58,7 +58,8 @@ GfxDevice* CreateGfxDeviceGL()
 
 GfxDevice* CreateOpenGLBackEnd(GfxDeviceRenderer renderer)
 {
-    // The OpenGL ES renderers are not built yet: selection goes on to the next one.
+    // The OpenGL ES renderers are the OpenGL ES device's (its own creator): asked for one here
+    // (without that creator), selection goes on to the next renderer.
     if (renderer != kGfxRendererOpenGL)
         return nullptr;
     return CreateGfxDeviceGL();

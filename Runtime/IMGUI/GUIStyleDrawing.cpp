@@ -124,8 +124,7 @@ void DrawBackground(GUIState& state, const GUIStyle& style, const Rectf& pixelRe
     const RectOffset& overflow = style.offsets[3];
     const RectOffset& border = style.offsets[0];
     const Rectf rect(pixelRect.x - float(overflow.left), pixelRect.y - float(overflow.top),
-                     pixelRect.width + float(overflow.left + overflow.right),
-                     pixelRect.height + float(overflow.top + overflow.bottom));
+                     pixelRect.width + overflow.Horizontal(), pixelRect.height + overflow.Vertical());
     const ColorRGBAf tint = DisabledAlpha(state.m_OnGUIState.color * state.m_OnGUIState.backgroundColor, state);
     DrawClipped(rect, background, GUITextureBorders{border.left, border.right, border.top, border.bottom}, tint);
 }

@@ -49,8 +49,8 @@ float GetGUIStyleLineHeight(const GUIStyle& style)
 Rectf GetGUIStyleContentRect(const GUIStyle& style, const Rectf& rect)
 {
     const RectOffset& padding = style.offsets[2];
-    return Rectf(rect.x + float(padding.left), rect.y + float(padding.top),
-                 rect.width - float(padding.left + padding.right), rect.height - float(padding.top + padding.bottom));
+    return Rectf(rect.x + float(padding.left), rect.y + float(padding.top), rect.width - padding.Horizontal(),
+                 rect.height - padding.Vertical());
 }
 
 Texture* GetGUIContentImage(const GUIContent& content)
@@ -123,8 +123,8 @@ Vector2f CalcGUIStyleSize(const GUIState& state, const GUIStyle& style, const GU
     if (!content.HasText() && content.image == 0 && style.imagePosition != kImageOnly)
         size.y = GetGUIStyleLineHeight(style);
     const RectOffset& padding = style.offsets[2];
-    size.x += float(padding.left + padding.right);
-    size.y += float(padding.top + padding.bottom);
+    size.x += padding.Horizontal();
+    size.y += padding.Vertical();
     if (style.fixedWidth != 0.0f)
         size.x = style.fixedWidth;
     if (style.fixedHeight != 0.0f)
@@ -149,7 +149,7 @@ float CalcGUIStyleHeight(const GUIState& state, const GUIStyle& style, const GUI
         case kImageOnly: height = image.y; break;
         default: height = textHeight; break;
     }
-    return height + float(style.offsets[2].top + style.offsets[2].bottom);
+    return height + style.offsets[2].Vertical();
 }
 
 void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const GUIContent& content, float& minWidth,
@@ -194,7 +194,7 @@ void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const
             default: break;
         }
     }
-    const float padding = float(style.offsets[2].left + style.offsets[2].right);
+    const float padding = style.offsets[2].Horizontal();
     minWidth += padding;
     maxWidth += padding;
 }

@@ -61,11 +61,11 @@ void FinishUpdate(ParticleSystem& system)
         s_UpdateFinishedHook(system);
 }
 
-// "OnParticleCollision" for the finished updates' events: the system's game object hears of each
-// game object its particles hit, and each hit game object of the system's, once per update.
-// Collected first and delivered by instance ID afterwards, so a handler that stops, clears or
-// destroys a system (or the hit object) never changes a list being walked or frees an event buffer
-// in use.
+// "OnParticleCollision" for the finished updates' events: for each collided component, once per
+// update, the system's game object hears of the component's game object and then that game
+// object of the system's (two colliders of one game object make two pairs). Collected first and
+// delivered by instance ID afterwards, so a handler that stops, clears or destroys a system (or
+// the hit object) never changes a list being walked or frees an event buffer in use.
 struct CollisionMessage
 {
     int32_t receiver;
@@ -79,20 +79,21 @@ void CollectCollisionMessages(const ParticleSystem& system, std::vector<Collisio
         system.GetGameObjectPtr() == nullptr)
         return;
     const int32_t self = system.GetGameObjectPtr()->GetInstanceID();
-    int32_t previous = 0;
+    // The events are sorted by component; one that no longer resolves is not remembered, so a
+    // later event of the same ID tries again.
+    int32_t previous = -1;
     for (const ParticleCollisionEvent& event : core.particles.collisionEvents.Finished())
     {
+        if (event.componentInstanceID == previous)
+            continue;
         const Kavri::Component* component =
             dynamic_cast<const Kavri::Component*>(Object::IDToPointer(event.componentInstanceID));
         if (component == nullptr || component->GetGameObjectPtr() == nullptr)
             continue;
+        previous = event.componentInstanceID;
         const int32_t hit = component->GetGameObjectPtr()->GetInstanceID();
-        if (hit == previous)
-            continue; // the events are sorted by component: one message per object and update
-        previous = hit;
         out.push_back({self, hit});
-        if (hit != self)
-            out.push_back({hit, self});
+        out.push_back({hit, self});
     }
 }
 

@@ -213,6 +213,13 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
                                         : (runtime.localToWorld.GetPosition() - previous) / deltaTime;
     m_Core->PrepareUpdate();
     Particles::SubModule& sub = m_Core->subModule;
+    // Only a stretch longer than a cycle can be bounded by the sub-emitters' lifetimes.
+    runtime.subEmitterLifetime = 0.0f;
+    if (sub.enabled && std::max(m_Core->settings.speed, 0.0f) * deltaTime > m_Core->settings.lengthInSec)
+    {
+        std::vector<const ParticleSystem*> visited;
+        runtime.subEmitterLifetime = GetMaxSubEmitterLifetime(0.0f, visited);
+    }
     if (sub.enabled)
     {
         sub.TakeSnapshots();

@@ -12,6 +12,7 @@ namespace
 {
 constexpr double kMaxSubStep = static_cast<double>(0.03f);
 constexpr float kSmallestSubStep = 0.00001f;
+constexpr int kMaxSubStepsPerUpdate = 10000;
 // Half the diagonal of a unit square: the size margin of the bounds per unit of start size.
 constexpr float kSizeMarginFactor = 0.71f;
 
@@ -30,10 +31,11 @@ float ParticleSystemCore::SubStepLength(float dt, float fixedDeltaTime)
 void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime, int32_t rayBudget, bool deferredEmission)
 {
     runtime.rayBudget = rayBudget;
-    const float dt = std::max(settings.speed, 0.0f) * deltaTime;
+    const float dt = BoundedStretch(std::max(settings.speed, 0.0f) * deltaTime);
     const float stepDt = SubStepLength(dt, fixedDeltaTime);
-    // "Not at least the smallest step" also stops a NaN delta time.
-    if (!(stepDt >= kSmallestSubStep))
+    // "Not at least the smallest step" also stops a NaN delta time; a NaN stretch simulates
+    // nothing, so it never reaches the pending time.
+    if (!(stepDt >= kSmallestSubStep) || !(dt >= 0.0f))
         return;
     if (runtime.playing)
     {
@@ -65,12 +67,24 @@ void ParticleSystemCore::RunSubSteps(float stepDt, bool deferredEmission)
         runtime.pendingTime = std::max(-runtime.delayLeft, 0.0f);
         runtime.delayLeft = std::max(runtime.delayLeft, 0.0f);
     }
-    if (runtime.pendingTime < stepDt)
+    if (!(runtime.pendingTime >= stepDt))
         return;
-    int remaining =
-        static_cast<int>(std::min(runtime.pendingTime / stepDt, float(std::numeric_limits<int>::max()))) - 1;
+    // One update runs at most kMaxSubStepsPerUpdate sub-steps: a stretch longer still (a stored
+    // lifetime of days simulated for days) keeps only its end, which is what is still alive.
+    const float most = stepDt * float(kMaxSubStepsPerUpdate);
+    if (runtime.pendingTime > most)
+        runtime.pendingTime = most;
+    const double steps = double(runtime.pendingTime) / double(stepDt);
+    int remaining = steps < double(std::numeric_limits<int>::max()) ? static_cast<int>(steps) - 1
+                                                                    : std::numeric_limits<int>::max() - 1;
     while (runtime.pendingTime >= stepDt)
     {
+        // A pending time so large that a sub-step no longer changes it could never be used up.
+        if (!(runtime.pendingTime - stepDt < runtime.pendingTime))
+        {
+            runtime.pendingTime = 0.0f;
+            break;
+        }
         const float t0 = runtime.t;
         AdvanceTime(stepDt);
         const float t1 = runtime.t;
@@ -103,6 +117,28 @@ void ParticleSystemCore::RunSubSteps(float stepDt, bool deferredEmission)
     }
 }
 
+float ParticleSystemCore::BoundedStretch(float scaledTime)
+{
+    const float duration = settings.lengthInSec;
+    float longest = std::max(initialModule.startLifetime.FindMinMax().max, 0.0f);
+    if (!(scaledTime > longest + duration))
+        return scaledTime;
+    for (size_t i = 0; i < particles.GetCount(); ++i)
+        longest = std::max(longest, particles.lifetime[i]);
+    // A sub-step beyond, so that the particles born in the last kept one have lived it out.
+    const double keep = double(longest) + std::max(runtime.subEmitterLifetime, 0.0f) +
+                        std::max(runtime.delayLeft, 0.0f) + double(duration) + double(kMaxSubStep);
+    if (!(double(scaledTime) > keep) || !(duration > 0.0f))
+        return scaledTime;
+    if (!settings.looping || !std::isfinite(scaledTime))
+        return float(keep);
+    const double skipped = double(scaledTime) - keep;
+    const double cycles = std::floor(skipped / duration);
+    runtime.cycleCount =
+        int32_t(std::min(double(runtime.cycleCount) + cycles, double(std::numeric_limits<int32_t>::max() - 1)));
+    return float(keep + std::fmod(skipped, double(duration)));
+}
+
 void ParticleSystemCore::AdvanceTime(float stepDt)
 {
     runtime.t += stepDt;
@@ -111,7 +147,8 @@ void ParticleSystemCore::AdvanceTime(float stepDt)
         runtime.t = std::min(runtime.t, duration);
     else if (runtime.t > duration)
     {
-        ++runtime.cycleCount;
+        if (runtime.cycleCount < std::numeric_limits<int32_t>::max())
+            ++runtime.cycleCount;
         runtime.t -= duration;
     }
 }

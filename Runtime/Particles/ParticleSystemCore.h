@@ -57,7 +57,8 @@ struct ParticleSystemCore
 
     // Reseeds the initial and shape modules from the settings' seed.
     void ResetSeeds();
-    // Advances by deltaTime (scaled by the speed). fixedDeltaTime > 0 asks for sub-steps of
+    // Advances by deltaTime (scaled by the speed), at most 10000 sub-steps (the end of a longer
+    // stretch). fixedDeltaTime > 0 asks for sub-steps of
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
     // rayBudget: the rays world collisions may cast in this update at medium and low quality.
     // deferredEmission (fast-forwarding): the sub-steps only record their emission in batches
@@ -79,6 +80,12 @@ struct ParticleSystemCore
     void PrepareUpdate();
     // The tile counts of the texture sheet: (1, 1) while it is disabled.
     void GetNumTiles(int& tilesX, int& tilesY) const;
+    // The part of a scaled stretch of time the step simulates: a stretch longer than every
+    // particle's life (those alive, those it emits and their sub-emitters'), the start delay and
+    // a cycle loses whole cycles, which no particle alive at its end saw (a looping system keeps
+    // its phase and counts them; one that does not loop has ended by then). An infinite or NaN
+    // stretch of a looping system keeps just that much; NaN stays NaN.
+    float BoundedStretch(float scaledTime);
     // The length of the sub-steps Update uses for this delta time (before the speed).
     static float SubStepLength(float scaledDeltaTime, float fixedDeltaTime);
 

@@ -1,7 +1,9 @@
 // The particle system's operations for scripts: simulate, emitting a given particle, reading and
 // replacing the particles, and the collision events of the last update.
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Particles/ParticlePrewarm.h"
 #include "Runtime/Particles/ParticleScheduler.h"
@@ -34,6 +36,15 @@ void PrepareRecordArrays(ParticleArrays& particles)
 
 void ParticleSystem::Simulate(float t, bool restart)
 {
+    // A time that is no number of seconds to advance by would stay in the pending time for good.
+    if (!std::isfinite(t) || t < 0.0f)
+    {
+        ErrorStringObject(Format("ParticleSystem.Simulate of '%s' needs a finite time of zero or more seconds, not "
+                                 "%s; the system is left as it was",
+                                 GetName(), FloatToString(t, "%g").c_str()),
+                          GetInstanceID());
+        return;
+    }
     SyncUpdateJobs();
     ParticleSystemRuntime& runtime = m_Core->runtime;
     const float step = FixedStep();

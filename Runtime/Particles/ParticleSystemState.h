@@ -96,6 +96,9 @@ struct ParticleSystemRuntime
     // only flags it playing). Never cleared.
     bool drivenBySubEmitter = false;
     int32_t cycleCount = 0;
+    // The longest the particles of this system's sub-emitters outlive a particle of its own (set
+    // before every update): a long stretch keeps at least this much beyond its own lifetimes.
+    float subEmitterLifetime = 0.0f;
     Matrix4x4f localToWorld = Matrix4x4f::identity;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;
     Vector3f transformVelocity = Vector3f::zero;

@@ -2,6 +2,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Physics2DSolverSettings.h"
@@ -101,21 +102,31 @@ void ApplyShapeMass(b2Body& body)
     SetMassData(body, mass, sums.center, sums.inertia - sums.mass * b2Dot(sums.center, sums.center));
 }
 
-SuspendedDensities::SuspendedDensities(b2Body& body) : m_Body(body)
+// Box2D computes no mass for a static body, whose type never changes here: its fixtures need no
+// suspension, and a body of thousands of static shapes is not walked on every change. A
+// kinematic body may become dynamic under the suspension.
+SuspendedDensities::SuspendedDensities(b2Body& body) : m_Body(body), m_Suspended(body.GetType() != b2_staticBody)
 {
+    if (!m_Suspended)
+        return;
     for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
         m_Densities.emplace_back(fixture, fixture->GetDensity());
         fixture->SetDensity(0);
     }
+    std::sort(m_Densities.begin(), m_Densities.end());
 }
 
 SuspendedDensities::~SuspendedDensities()
 {
+    if (!m_Suspended)
+        return;
     for (b2Fixture* fixture = m_Body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        for (const auto& [suspended, density] : m_Densities)
-            if (suspended == fixture)
-                fixture->SetDensity(density);
+    {
+        const auto found = std::lower_bound(m_Densities.begin(), m_Densities.end(), std::make_pair(fixture, -INFINITY));
+        if (found != m_Densities.end() && found->first == fixture)
+            fixture->SetDensity(found->second);
+    }
     ApplyShapeMass(m_Body);
 }
 } // namespace Physics2D

@@ -36,10 +36,11 @@ bool ApplyBodyMass(b2Body& body, const BodyMassSettings& settings);
 // none), set without Box2D's asserting arithmetic. What bodies made straight in the world get.
 void ApplyShapeMass(b2Body& body);
 
-// While it lives the body's fixtures have density 0, so Box2D's own mass computation (run when a
+// While it lives the fixtures of a body that is not static have density 0, so Box2D's own mass computation (run when a
 // fixture is created or destroyed, or the body's type or fixed rotation changes) finds no mass;
 // when it ends the densities come back for the fixtures still there and the shapes' mass is set
-// (ApplyShapeMass). A body's owner applies the mass rule afterwards.
+// (ApplyShapeMass). Costs a sort of the body's fixtures; a static body costs nothing. A body's
+// owner applies the mass rule afterwards.
 class SuspendedDensities
 {
 public:
@@ -50,6 +51,7 @@ public:
 
 private:
     b2Body& m_Body;
-    std::vector<std::pair<b2Fixture*, float>> m_Densities;
+    bool m_Suspended;                                      // a static body's densities are left alone
+    std::vector<std::pair<b2Fixture*, float>> m_Densities; // sorted by fixture
 };
 } // namespace Physics2D

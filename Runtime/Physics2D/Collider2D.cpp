@@ -154,11 +154,17 @@ void Collider2D::DestroyFixtures(bool change)
         // them are woken, so a pair that still touches continues instead of ending.
         if (change)
             WakeTouchingBodies();
-        Rigidbody2D* owner = OwnerOf(GetBody());
-        // Without a world its bodies and fixtures are gone already.
+        b2Body* body = GetBody();
+        Rigidbody2D* owner = OwnerOf(body);
+        // Without a world its bodies and fixtures are gone already. A body of this collider's
+        // own goes with its shapes.
         if (Physics2D::Physics2DWorld* world = GetPhysics2DWorld())
-            for (b2Fixture* fixture : m_Fixtures)
-                world->DestroyFixture(fixture);
+        {
+            if (world->IsShapeBody(body))
+                world->DestroyBody(body);
+            else
+                world->DestroyFixtures(m_Fixtures);
+        }
         m_Fixtures.clear();
         if (owner != nullptr)
             owner->UpdateMass();
@@ -176,11 +182,16 @@ void Collider2D::ForgetFixtures()
 
 void Collider2D::WakeTouchingBodies()
 {
-    for (b2Fixture* fixture : m_Fixtures)
-        for (b2ContactEdge* edge = fixture->GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
-            if (edge->contact->IsTouching() &&
-                (edge->contact->GetFixtureA() == fixture || edge->contact->GetFixtureB() == fixture))
-                edge->other->SetAwake(true);
+    // One walk of the body's contacts, whatever the number of shapes: a contact is this
+    // collider's when one of its fixtures carries the collider.
+    b2Body* body = GetBody();
+    if (body == nullptr)
+        return;
+    const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+    for (b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next)
+        if (edge->contact->IsTouching() && (edge->contact->GetFixtureA()->GetUserData().pointer == self ||
+                                            edge->contact->GetFixtureB()->GetUserData().pointer == self))
+            edge->other->SetAwake(true);
 }
 
 void Collider2D::RefilterFixtures()
@@ -364,16 +375,20 @@ void Collider2D::CreateFixtures(const BodyAndMatrix& placement, const b2Shape* c
     Physics2D::Physics2DWorld* world = GetPhysics2DWorld();
     if (!IsLive() || world == nullptr || placement.body == nullptr)
         return;
+    b2Body* body = BodyForShapes(*world, placement);
+    if (body == nullptr)
+        return;
     b2FixtureDef definition = FixtureDefinition();
     Physics2D::ApplyTuning(CurrentTuning(), definition);
-    std::vector<b2Fixture*> fixtures;
-    for (int i = 0; i < count; ++i)
-    {
-        definition.shape = shapes[i];
-        if (b2Fixture* fixture = world->CreateFixture(*placement.body, definition))
-            fixtures.push_back(fixture);
-    }
-    AdoptFixtures(placement, fixtures);
+    AdoptFixtures(placement, body, world->CreateFixtures(*body, definition, shapes, size_t(std::max(count, 0))));
+}
+
+b2Body* Collider2D::BodyForShapes(Physics2D::Physics2DWorld& world, const BodyAndMatrix& placement) const
+{
+    if (placement.body != &world.GetGroundBody())
+        return placement.body;
+    b2Body* own = GetBody();
+    return world.IsShapeBody(own) ? own : world.CreateShapeBody();
 }
 
 void Collider2D::CreateFixture(const BodyAndMatrix& placement, const b2Shape& shape)
@@ -388,8 +403,12 @@ Physics2D::Box2DTuning Collider2D::CurrentTuning()
     return settings != nullptr ? settings->GetSolverSettings().GetBox2DTuning() : Physics2D::Box2DTuning();
 }
 
-void Collider2D::AdoptFixtures(const BodyAndMatrix& placement, const std::vector<b2Fixture*>& fixtures)
+void Collider2D::AdoptFixtures(const BodyAndMatrix& placement, b2Body* body, const std::vector<b2Fixture*>& fixtures)
 {
+    // A body of this collider's own that got no shape goes at once.
+    Physics2D::Physics2DWorld* world = GetPhysics2DWorld();
+    if (world != nullptr && world->IsShapeBody(body) && body->GetFixtureList() == nullptr)
+        world->DestroyBody(body);
     m_Fixtures.insert(m_Fixtures.end(), fixtures.begin(), fixtures.end());
     m_ShapeMatrix = placement.matrix;
     m_BodyScale = OwnerScale(placement.body);

@@ -1,7 +1,9 @@
 #pragma once
 // Collider2D (class 53, an abstract behaviour): the common part of the 2D colliders. A collider
 // turns its shape into Box2D fixtures on one body: that of the Rigidbody2D on its own game object,
-// else of the nearest ancestor with one, else the world's static ground body. Its position,
+// else of the nearest ancestor with one, else a static body of its own at the world's origin
+// (standing where the ground body would: colliders without a rigid body never share a body, so
+// adding or removing one costs the same however many there are). Its position,
 // rotation and scale relative to that body are baked into the shapes (the collider-to-body
 // matrix), so fixtures are never edited in place: any change of shape, offset, trigger flag or
 // placement destroys them all and builds them again.
@@ -29,6 +31,7 @@ class Rigidbody2D;
 namespace Physics2D
 {
 struct Box2DTuning;
+class Physics2DWorld;
 }
 
 class Collider2D : public Behaviour
@@ -82,11 +85,13 @@ public:
     void SetSharedMaterial(PPtr<PhysicsMaterial2D> material) { m_Material = material; }
 
     int GetErrorState() const { return m_ErrorState; }
-    int GetShapeCount() const { return static_cast<int>(m_Fixtures.size()); }
+    // The shapes the collider is made of: one per fixture (an edge path is one shape however its
+    // segments are held).
+    virtual int GetShapeCount() const { return static_cast<int>(m_Fixtures.size()); }
     const std::vector<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     // The body of the first fixture, or null.
     b2Body* GetBody() const;
-    // The Rigidbody2D whose (non-static) body holds the fixtures; null on the ground body.
+    // The Rigidbody2D whose (non-static) body holds the fixtures; null on a static body.
     Rigidbody2D* GetAttachedRigidbody() const;
     // The merged boxes of the shapes without their skin; at the Transform with no extent when
     // there are none.
@@ -111,10 +116,15 @@ protected:
     // One fixture per shape on the body; notes the matrix and the body owner's scale.
     void CreateFixtures(const BodyAndMatrix& placement, const b2Shape* const* shapes, int count);
     void CreateFixture(const BodyAndMatrix& placement, const b2Shape& shape);
+    // The body the shapes go on: the placement's rigid body, or for a collider without one a
+    // static body of its own (Physics2DWorld::CreateShapeBody), kept while it has shapes. Null
+    // while the world steps.
+    b2Body* BodyForShapes(Physics2D::Physics2DWorld& world, const BodyAndMatrix& placement) const;
     // The tuning values of the loaded settings (the defaults before they load).
     static Physics2D::Box2DTuning CurrentTuning();
-    // Takes fixtures made elsewhere (edges) as this collider's.
-    void AdoptFixtures(const BodyAndMatrix& placement, const std::vector<b2Fixture*>& fixtures);
+    // Takes fixtures made on the body (from BodyForShapes) as this collider's; a body of its own
+    // left without shapes goes.
+    void AdoptFixtures(const BodyAndMatrix& placement, b2Body* body, const std::vector<b2Fixture*>& fixtures);
     void SetErrorState(ErrorState state) { m_ErrorState = state; }
     // Data of version 1 (and older) of the box and circle stored the offset as "m_Center"; a
     // non-finite one becomes (0, 0).

@@ -98,10 +98,13 @@ void EdgeCollider2D::Create(Rigidbody2D* excluded)
         SetErrorState(kNoShapeBuilt);
         return;
     }
+    b2Body* body = BodyForShapes(*world, placement);
+    if (body == nullptr)
+        return;
     std::vector<b2Fixture*> fixtures;
-    Physics2D::CreateTwoSidedEdges(*world, *placement.body, kept.data(), static_cast<int>(kept.size()),
-                                   FixtureDefinition(), CurrentTuning(), fixtures);
-    AdoptFixtures(placement, fixtures);
+    Physics2D::CreateTwoSidedEdges(*world, *body, kept.data(), static_cast<int>(kept.size()), FixtureDefinition(),
+                                   CurrentTuning(), fixtures);
+    AdoptFixtures(placement, body, fixtures);
 }
 
 template<class TransferFunction> void EdgeCollider2D::Transfer(TransferFunction& transfer)

@@ -1,7 +1,8 @@
 #pragma once
 // EdgeCollider2D (class 68): an open path of line segments, mapped into its body's space. Points
 // closer than about 0.0071 to the previous kept point are dropped; the rest become two-sided
-// edges (TwoSidedEdges.h), one fixture per segment, so bodies are stopped from both sides.
+// edges (TwoSidedEdges.h), one fixture per segment, so bodies are stopped from both sides. The
+// path still counts as one shape (GetShapeCount), as a single chain would.
 // Invariant: the stored path has at least two points; setting fewer is refused with a message.
 #include <vector>
 #include "Runtime/Physics2D/Collider2D.h"
@@ -18,6 +19,8 @@ public:
     // Fits a flat edge across the renderer's local bounds, when there are any.
     void SmartReset() override;
     void Create(Rigidbody2D* excluded) override;
+    // One while the path has fixtures, else 0.
+    int GetShapeCount() const override { return GetFixtures().empty() ? 0 : 1; }
 
     const std::vector<Vector2f>& GetPoints() const { return m_Points; }
     int GetPointCount() const { return static_cast<int>(m_Points.size()); }

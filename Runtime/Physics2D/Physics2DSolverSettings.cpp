@@ -12,7 +12,7 @@ const float kTuningMaximum = 1000000.0f;
 float ClampFinite(float value, float low, float high) { return std::isnan(value) ? low : std::clamp(value, low, high); }
 } // namespace
 
-int ClampIterationCount(int count) { return std::max(count, 1); }
+int ClampIterationCount(int count) { return std::clamp(count, 1, kMaxIterationCount); }
 
 float ClampTuningValue(float value) { return ClampFinite(value, kTuningMinimum, kTuningMaximum); }
 

@@ -30,6 +30,9 @@ struct Physics2DSolverSettings
     Box2DTuning GetBox2DTuning() const;
 };
 
+// Iterations a step may ask for: each runs over every contact and joint, so a count near the
+// int range would hold the step for hours.
+constexpr int kMaxIterationCount = 1000;
 int ClampIterationCount(int count);
 float ClampTuningValue(float value);
 float ClampMinPenetrationForPenalty(float value);

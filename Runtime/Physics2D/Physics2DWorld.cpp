@@ -66,28 +66,64 @@ b2Body* Physics2DWorld::CreateBody(const b2BodyDef& definition)
     return m_World->CreateBody(&definition);
 }
 
+b2Body* Physics2DWorld::CreateShapeBody()
+{
+    b2BodyDef definition;
+    definition.type = b2_staticBody;
+    return CreateBody(definition);
+}
+
+bool Physics2DWorld::IsShapeBody(const b2Body* body) const
+{
+    // Box2D gives user data through non-const accessors only.
+    return body != nullptr && body != m_GroundBody && body->GetType() == b2_staticBody &&
+           const_cast<b2Body*>(body)->GetUserData().pointer == 0;
+}
+
 b2Fixture* Physics2DWorld::CreateFixture(b2Body& body, const b2FixtureDef& definition)
 {
+    const b2Shape* shapes[] = {definition.shape};
+    const std::vector<b2Fixture*> made = CreateFixtures(body, definition, shapes, 1);
+    return made.empty() ? nullptr : made.front();
+}
+
+std::vector<b2Fixture*> Physics2DWorld::CreateFixtures(b2Body& body, const b2FixtureDef& definition,
+                                                       const b2Shape* const* shapes, size_t count)
+{
+    std::vector<b2Fixture*> made;
     if (IsLocked())
     {
         ErrorString("2D physics: a collider shape cannot be created while the world steps (in a contact callback); "
                     "nothing was created.");
-        return nullptr;
+        return made;
     }
-    if (definition.shape == nullptr || !std::isfinite(definition.density) || definition.density < 0)
+    if (!std::isfinite(definition.density) || definition.density < 0)
     {
         ErrorString(
             "2D physics: a collider shape needs a shape and a finite density of at least 0; nothing was created.");
-        return nullptr;
+        return made;
     }
-    // Made without density, so Box2D computes no mass of its own (BodyMass.h); the density is
-    // set afterwards and the shapes' mass applied safely.
+    // Made without density, so Box2D computes no mass of its own (BodyMass.h); the densities are
+    // set afterwards and the shapes' mass applied safely, once.
     b2FixtureDef withoutDensity = definition;
     withoutDensity.density = 0;
-    b2Fixture* fixture = body.CreateFixture(&withoutDensity);
-    fixture->SetDensity(definition.density);
-    ApplyShapeMass(body);
-    return fixture;
+    made.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (shapes[i] == nullptr)
+        {
+            ErrorString(
+                "2D physics: a collider shape needs a shape and a finite density of at least 0; nothing was created.");
+            continue;
+        }
+        withoutDensity.shape = shapes[i];
+        made.push_back(body.CreateFixture(&withoutDensity));
+    }
+    for (b2Fixture* fixture : made)
+        fixture->SetDensity(definition.density);
+    if (!made.empty())
+        ApplyShapeMass(body);
+    return made;
 }
 
 void Physics2DWorld::DestroyBody(b2Body* body)
@@ -99,21 +135,41 @@ void Physics2DWorld::DestroyBody(b2Body* body)
         m_World->DestroyBody(body);
         return;
     }
-    if (std::find(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end(), body) == m_BodiesToDestroy.end())
-        m_BodiesToDestroy.push_back(body);
+    // Requested twice, it goes once: the list is made unique when the step ends.
+    m_BodiesToDestroy.push_back(body);
 }
 
 void Physics2DWorld::DestroyFixture(b2Fixture* fixture)
 {
     if (fixture == nullptr)
         return;
-    if (!IsLocked())
+    const std::vector<b2Fixture*> fixtures = {fixture};
+    DestroyFixtures(fixtures);
+}
+
+void Physics2DWorld::DestroyFixtures(const std::vector<b2Fixture*>& fixtures)
+{
+    std::vector<const b2Fixture*> present;
+    present.reserve(fixtures.size());
+    for (const b2Fixture* fixture : fixtures)
+        if (fixture != nullptr)
+            present.push_back(fixture);
+    if (present.empty())
+        return;
+    if (IsLocked())
     {
-        DestroyFixtureNow(*fixture);
+        for (const b2Fixture* fixture : present)
+            m_FixturesToDestroy.push_back(const_cast<b2Fixture*>(fixture));
         return;
     }
-    if (std::find(m_FixturesToDestroy.begin(), m_FixturesToDestroy.end(), fixture) == m_FixturesToDestroy.end())
-        m_FixturesToDestroy.push_back(fixture);
+    // Consecutive fixtures of one body go together.
+    size_t first = 0;
+    for (size_t i = 1; i <= present.size(); ++i)
+        if (i == present.size() || present[i]->GetBody() != present[first]->GetBody())
+        {
+            DestroyFixturesNow(present.data() + first, i - first);
+            first = i;
+        }
 }
 
 b2Joint* Physics2DWorld::CreateJoint(const b2JointDef& definition)
@@ -164,11 +220,13 @@ bool Physics2DWorld::Step(float seconds, int velocityIterations, int positionIte
     return true;
 }
 
-void Physics2DWorld::DestroyFixtureNow(b2Fixture& fixture)
+void Physics2DWorld::DestroyFixturesNow(const b2Fixture* const* fixtures, size_t count)
 {
-    b2Body& body = *fixture.GetBody();
+    b2Body& body = *const_cast<b2Fixture*>(fixtures[0])->GetBody();
     const SuspendedDensities withoutMass(body);
-    body.DestroyFixture(&fixture);
+    // Box2D finds a fixture by walking its body's list from the newest: the newest go first.
+    for (size_t i = count; i-- > 0;)
+        body.DestroyFixture(const_cast<b2Fixture*>(fixtures[i]));
 }
 
 void Physics2DWorld::FinishDeferredDestruction()
@@ -177,14 +235,28 @@ void Physics2DWorld::FinishDeferredDestruction()
     for (b2Joint* joint : m_JointsToDestroy)
         m_World->DestroyJoint(joint);
     m_JointsToDestroy.clear();
-    // Fixtures next, but not those whose body goes anyway (the body takes them along).
-    for (b2Fixture* fixture : m_FixturesToDestroy)
+    // Fixtures next, each once, but not those whose body goes anyway (the body takes them along).
+    std::sort(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end());
+    m_BodiesToDestroy.erase(std::unique(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end()), m_BodiesToDestroy.end());
+    std::vector<b2Fixture*> fixtures;
+    fixtures.swap(m_FixturesToDestroy);
+    // Grouped by body (the order within a body kept), so that each body's mass is computed once.
+    std::stable_sort(fixtures.begin(), fixtures.end(),
+                     [](const b2Fixture* a, const b2Fixture* b) { return a->GetBody() < b->GetBody(); });
+    std::vector<b2Fixture*> kept;
+    kept.reserve(fixtures.size());
+    std::vector<b2Fixture*> seen = fixtures;
+    std::sort(seen.begin(), seen.end());
+    std::vector<bool> taken(seen.size(), false);
+    for (b2Fixture* fixture : fixtures)
     {
-        b2Body* body = fixture->GetBody();
-        if (std::find(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end(), body) == m_BodiesToDestroy.end())
-            DestroyFixtureNow(*fixture);
+        const size_t at = size_t(std::lower_bound(seen.begin(), seen.end(), fixture) - seen.begin());
+        if (taken[at] || std::binary_search(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end(), fixture->GetBody()))
+            continue;
+        taken[at] = true;
+        kept.push_back(fixture);
     }
-    m_FixturesToDestroy.clear();
+    DestroyFixtures(kept);
     for (b2Body* body : m_BodiesToDestroy)
         m_World->DestroyBody(body);
     m_BodiesToDestroy.clear();

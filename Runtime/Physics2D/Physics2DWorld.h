@@ -11,6 +11,9 @@
 // - A body is never created at a non-finite position or angle; a step is never taken with a
 //   non-finite or non-positive time or fewer than one iteration.
 // - The ground body lives as long as the world and is never destroyed through this class.
+// - Shapes come and go in time linear in their number: a batch of fixtures is made or destroyed
+//   with one mass computation of its body, and deferred requests are gathered without searching.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,7 @@ class b2World;
 class b2Body;
 class b2Fixture;
 class b2Joint;
+class b2Shape;
 struct b2JointDef;
 struct b2BodyDef;
 struct b2FixtureDef;
@@ -45,9 +49,21 @@ public:
     void SetContactFilter(b2ContactFilter* filter);
 
     b2Body* CreateBody(const b2BodyDef& definition);
+    // A static body at the origin holding the shapes of one collider without a rigid body: each
+    // such collider has its own, so adding or removing one never walks the others' shapes. Null
+    // (with a message) while locked.
+    b2Body* CreateShapeBody();
+    // A body made by CreateShapeBody (static, owned by no rigid body, not the ground body).
+    bool IsShapeBody(const b2Body* body) const;
     b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition);
+    // One fixture a shape, all with the definition's other values; the body's mass is computed
+    // once. Refused shapes make no fixture.
+    std::vector<b2Fixture*> CreateFixtures(b2Body& body, const b2FixtureDef& definition, const b2Shape* const* shapes,
+                                           size_t count);
     void DestroyBody(b2Body* body);
     void DestroyFixture(b2Fixture* fixture);
+    // The fixtures of one body, with one mass computation of it.
+    void DestroyFixtures(const std::vector<b2Fixture*>& fixtures);
     // Null (with a message) while locked, or for a joint of a body with itself.
     b2Joint* CreateJoint(const b2JointDef& definition);
     void DestroyJoint(b2Joint* joint);
@@ -57,8 +73,9 @@ public:
 
 private:
     void FinishDeferredDestruction();
-    // Box2D's own mass computation on the way is suspended (BodyMass.h).
-    void DestroyFixtureNow(b2Fixture& fixture);
+    // Box2D's own mass computation on the way is suspended (BodyMass.h); the fixtures share
+    // one body.
+    void DestroyFixturesNow(const b2Fixture* const* fixtures, size_t count);
 
     std::unique_ptr<b2World> m_World;
     b2Body* m_GroundBody = nullptr;

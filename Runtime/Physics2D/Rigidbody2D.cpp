@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/AnimatorMoveData.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -36,6 +37,12 @@ void HandleTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(receiver)->TransformChanged(data.GetInt());
 }
+
+void HandleAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    if (auto* move = data.GetRecord<AnimatorMoveData>())
+        static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*move);
+}
 } // namespace
 
 Rigidbody2D::Rigidbody2D(MemLabelId label, ObjectCreationMode mode)
@@ -53,6 +60,8 @@ void Rigidbody2D::InitializeClass()
 {
     Kavri::GameObject::RegisterMessageHandler(ClassID(Rigidbody2D), kTransformChanged, &HandleTransformChanged,
                                               kIntMessageParameter);
+    Kavri::GameObject::RegisterMessageHandler(ClassID(Rigidbody2D), kAnimatorMoveBuiltin, &HandleAnimatorMove,
+                                              kAnimatorMoveMessageParameter);
 }
 
 void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -21,6 +21,7 @@
 
 class b2Body;
 class Transform;
+struct AnimatorMoveData;
 
 class Rigidbody2D : public Kavri::Component
 {
@@ -162,6 +163,13 @@ public:
 
     // Makes the body when it has none (joints ask for it before the component awakes).
     void CreateBody();
+
+    // The root motion of the game object's animator ("OnAnimatorMoveBuiltin"), unless another
+    // component took it: a kinematic body is placed at once (position plus the delta, the
+    // rotation's angle about z); a dynamic one gets the delta as velocity for the frame, keeping
+    // the share of its vertical velocity and of gravity the gravity weight says, and turns to the
+    // rotation's angle in the coming step. Marks the motion handled. Nothing without a body.
+    void ApplyRootMotion(AnimatorMoveData& data);
 
 private:
     // resetJoints: the joints on the body forget their rest angles (the component or its game

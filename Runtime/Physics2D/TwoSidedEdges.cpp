@@ -19,6 +19,8 @@ void CreateTwoSidedEdges(Physics2DWorld& world, b2Body& body, const b2Vec2* poin
     }
     b2FixtureDef definition = common;
     ApplyTuning(tuning, definition);
+    std::vector<b2EdgeShape> edges;
+    edges.reserve(size_t(pointCount - 1));
     for (int i = 0; i + 1 < pointCount; ++i)
     {
         const b2Vec2& a = points[i];
@@ -30,12 +32,16 @@ void CreateTwoSidedEdges(Physics2DWorld& world, b2Body& body, const b2Vec2* poin
         }
         if (b2DistanceSquared(a, b) <= b2_linearSlop * b2_linearSlop)
             continue;
-        b2EdgeShape edge;
+        b2EdgeShape& edge = edges.emplace_back();
         edge.SetTwoSided(a, b);
         ApplyTuning(tuning, edge);
-        definition.shape = &edge;
-        if (b2Fixture* fixture = world.CreateFixture(body, definition))
-            createdFixtures.push_back(fixture);
     }
+    // All in one batch: the body's mass is computed once, not once an edge.
+    std::vector<const b2Shape*> shapes;
+    shapes.reserve(edges.size());
+    for (const b2EdgeShape& edge : edges)
+        shapes.push_back(&edge);
+    const std::vector<b2Fixture*> made = world.CreateFixtures(body, definition, shapes.data(), shapes.size());
+    createdFixtures.insert(createdFixtures.end(), made.begin(), made.end());
 }
 } // namespace Physics2D

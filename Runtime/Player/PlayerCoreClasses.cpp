@@ -12,11 +12,13 @@
 #include "Runtime/Navigation/NavigationClasses.h"
 #include "Runtime/Navigation/NavMeshLocalBounds.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/GI/GIClasses.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Particles/ParticleClasses.h"
@@ -80,11 +82,13 @@ void RegisterPlayerCoreClasses()
     gPlayerLoopCallbacks.navMeshUpdate = &NavMeshUpdateAgentsHook;
     gPlayerLoopCallbacks.navMeshLateUpdate = &NavMeshUpdateObstaclesHook;
     SetNavMeshLocalBoundsFunction(&CalculateLocalAABB);
+    RegisterNetworkClasses();
     RegisterParticleClasses();
     // The particles' external forces read the terrain library's wind zones.
     Particles::SetWindZoneCollector(&CollectSceneWindZones);
     RegisterUIClasses();
     RegisterGIClasses();
+    RegisterProceduralMaterialsClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // The Animators' passes: the physics list's inside each fixed step, the frame list's once

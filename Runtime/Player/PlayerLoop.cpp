@@ -17,8 +17,11 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/Player/SoftwareCursor.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -83,7 +86,8 @@ void PresentDevice(GfxDevice& device)
 // Steps 1 to 5 of the frame's preparation, after the device test.
 void PrepareFrame(bool batchMode, bool threaded, bool playing)
 {
-    // Procedural materials: ProceduralMaterial::UpdateAll, when the system exists.
+    // Procedural materials: inputs edited, animation, and the uploads of finished generations.
+    UpdateProceduralMaterials();
     Call(gPlayerLoopCallbacks.nscreenUpdate);
     // The cursor test against the screen manager's window.
     if (!batchMode)
@@ -156,7 +160,10 @@ void UpdateScene(bool playing)
         Call(gPlayerLoopCallbacks.animatorUpdate);
         Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
         Call(gPlayerLoopCallbacks.animatorUpdateLate);
-        // Networking: NetworkManager::NetworkUpdate and the master-server interface's update.
+        // Networking: the network manager's update, then the master-server interface's.
+        for (int slot : {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface})
+            if (Object* manager = GetManagerPtrFromContext(slot))
+                static_cast<GameManager*>(manager)->NetworkUpdate();
     }
 
     Call(gPlayerLoopCallbacks.particleSystemUpdate);

@@ -87,16 +87,16 @@ void Renderer::CleanupClass()
 
 void Renderer::UpdateAllRenderersInternal()
 {
-    List<ListNode<Renderer>>& list = GetRendererUpdateList();
-    auto it = list.begin();
-    while (it != list.end())
+    // The renderers linked when the walk starts: one that links itself again during its update
+    // (a skinned renderer whose bounds follow its bones) waits for the next frame, so two of them
+    // cannot hand the walk back and forth for ever.
+    List<ListNode<Renderer>> pending;
+    pending.swap(GetRendererUpdateList());
+    while (!pending.empty())
     {
-        Renderer& renderer = **it;
-        auto next = it;
-        ++next;
+        Renderer& renderer = *pending.front();
         renderer.m_UpdateNode.RemoveFromList();
         renderer.UpdateRenderer();
-        it = next;
     }
 }
 

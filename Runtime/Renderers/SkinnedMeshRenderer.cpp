@@ -303,7 +303,26 @@ int SkinnedMeshRenderer::GetBonesPerVertexCount() const
 void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool update)
 {
     m_UpdateWhenOffscreen = update;
+    UpdateManagerState(IsGameObjectActive(*this));
     SetBoundsDirty();
+}
+
+void SkinnedMeshRenderer::SetRootBone(Transform* root)
+{
+    m_RootBone = root;
+    UpdateManagerState(IsGameObjectActive(*this));
+}
+
+void SkinnedMeshRenderer::UpdateRenderer()
+{
+    const bool active = IsGameObjectActive(*this);
+    if (GetEnabled() && active && ShouldRecalculateBoundingVolumeEveryFrame())
+    {
+        UpdateManagerState(true);
+        TransformChanged();
+    }
+    UpdateVisibleSkinnedMeshQueue(active);
+    Renderer::UpdateRenderer();
 }
 
 // --- Bounds ---

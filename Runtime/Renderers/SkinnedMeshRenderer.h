@@ -72,7 +72,8 @@ public:
     size_t GetBoneCount() const { return m_Bones.size(); }
     void SetBones(const dynamic_array<PPtr<Transform>>& bones);
     Transform* GetRootBone() const { return m_RootBone; }
-    void SetRootBone(Transform* root) { m_RootBone = root; }
+    // A root bone set joins the update list, whose pass makes the bounds follow the bones.
+    void SetRootBone(Transform* root);
     // The root bone when its reference resolves without loading, else the renderer's transform.
     Transform* GetActualRootBone() const { return GetActualRootBoneFromAnyThread(); }
     Transform* GetActualRootBoneFromAnyThread() const;
@@ -192,6 +193,11 @@ public:
     // Device resources.
     void ReloadToGfxDevice();
     void UnloadFromGfxDevice();
+
+    // The frame's update pass: a renderer whose bounds follow its bones (update when off-screen,
+    // or a root bone) stays in the update list and has its bounds recomputed every frame, as no
+    // transform message tells it that its bones moved; then the visible queue and the scene.
+    void UpdateRenderer() override;
 
 protected:
     void UpdateTransformInfo() override;

@@ -577,13 +577,4 @@ uint32_t Material::ComputeCRC() const
     return CRC32Finish(crc);
 }
 
-ProceduralMaterial::ProceduralMaterial(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
-
-template<class TransferFunction> void ProceduralMaterial::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-
-IMPLEMENT_REGISTER_CLASS(ProceduralMaterial)
-IMPLEMENT_OBJECT_SERIALIZE(ProceduralMaterial)
 } // namespace Kavri

@@ -239,16 +239,6 @@ private:
     bool m_InCachedList = false;
 };
 
-// The procedural material's class (185) until its subsystem is built: a material and nothing
-// more, so that pointers to materials may point at it.
-class ProceduralMaterial : public Material
-{
-    REGISTER_CLASS(ProceduralMaterial, Material)
-    DECLARE_OBJECT_SERIALIZE(ProceduralMaterial)
-
-public:
-    ProceduralMaterial(MemLabelId label, ObjectCreationMode mode);
-};
 } // namespace Kavri
 
 // A runtime sheet holding a shader's declared properties with their defaults (colours and

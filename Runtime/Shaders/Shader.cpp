@@ -919,7 +919,6 @@ void RegisterClass_ScriptMapper();
 namespace Kavri
 {
 void RegisterClass_Material();
-void RegisterClass_ProceduralMaterial();
 }
 
 void RegisterShaderClasses()
@@ -930,6 +929,5 @@ void RegisterShaderClasses()
         {ClassID(ShaderVariantCollection), &RegisterClass_ShaderVariantCollection},
         {ClassID(ScriptMapper), &RegisterClass_ScriptMapper},
         {ClassID(Material), &Kavri::RegisterClass_Material},
-        {ClassID(ProceduralMaterial), &Kavri::RegisterClass_ProceduralMaterial},
     });
 }

@@ -12,9 +12,21 @@ void DetailDatabase::SetDetailResolution(int resolution, int perPatch)
     // The samples per patch are clamped before dividing: a request of 0 or fewer samples per
     // patch must not divide by zero.
     m_PatchSamples = std::clamp(perPatch, kMinimumPatchSamples, kMaximumPatchSamples);
-    m_PatchCount = std::clamp(resolution / m_PatchSamples, 0, kMaximumPatchCount);
+    if (resolution > kMaximumDetailResolution)
+    {
+        WarningString(Format("The detail resolution %d is more than the %d a terrain holds; %d is used.", resolution,
+                             kMaximumDetailResolution, kMaximumDetailResolution)
+                          .c_str());
+        resolution = kMaximumDetailResolution;
+    }
+    m_PatchCount = std::clamp(resolution / m_PatchSamples, 0, MaximumPatchCount());
     m_Patches.clear();
     m_Patches.resize(static_cast<size_t>(m_PatchCount) * m_PatchCount);
+}
+
+int DetailDatabase::MaximumPatchCount() const
+{
+    return std::min(kMaximumPatchCount, kMaximumDetailResolution / std::max(m_PatchSamples, 1));
 }
 
 bool DetailDatabase::PatchIsConsistent(const DetailPatch& patch) const
@@ -34,9 +46,9 @@ bool DetailDatabase::PatchIsConsistent(const DetailPatch& patch) const
 
 void DetailDatabase::CheckLoadedData(const Object& owner)
 {
-    m_PatchCount = CheckLoadedInt(owner, "detail patch count", m_PatchCount, 0, kMaximumPatchCount, 0);
     m_PatchSamples = CheckLoadedInt(owner, "detail samples per patch", m_PatchSamples, kMinimumPatchSamples,
                                     kMaximumPatchSamples, kMinimumPatchSamples);
+    m_PatchCount = CheckLoadedInt(owner, "detail patch count", m_PatchCount, 0, MaximumPatchCount(), 0);
     const size_t expected = static_cast<size_t>(m_PatchCount) * m_PatchCount;
     if (m_Patches.size() != expected)
     {

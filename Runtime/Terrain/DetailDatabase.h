@@ -27,6 +27,9 @@ public:
     DECLARE_SERIALIZE(DetailDatabase)
 
     static constexpr int kMaximumPatchCount = 10000;
+    // The samples of the whole grid along a side (patch count x samples a patch): a grid of
+    // 10000 x 10000 patches would ask for gigabytes of patch records.
+    static constexpr int kMaximumDetailResolution = 4096;
     static constexpr int kMinimumPatchSamples = 8;
     static constexpr int kMaximumPatchSamples = 1000;
 
@@ -50,7 +53,8 @@ public:
     std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
-    // A new empty grid: patch count resolution / perPatch and perPatch samples, each clamped.
+    // A new empty grid: patch count resolution / perPatch and perPatch samples, each clamped (a
+    // resolution above kMaximumDetailResolution is lowered to it with a warning).
     void SetDetailResolution(int resolution, int perPatch);
     // Counts of the detail grid (samples x along the terrain's x, y along its z; the whole grid
     // is patch count x patch samples a side). The rectangle is cut to the grid; samples of the
@@ -122,6 +126,8 @@ public:
 private:
     void DestroyPendingAtlas();
     bool PatchIsConsistent(const DetailPatch& patch) const;
+    // The most patches a side with the current samples per patch.
+    int MaximumPatchCount() const;
 
     // The patches and local sample ranges a rectangle covers, for each one calls visit(patch,
     // px, py, columns [c0, c1), rows [r0, r1)).

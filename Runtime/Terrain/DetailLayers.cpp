@@ -9,7 +9,11 @@ template<class Visit> void DetailDatabase::ForEachPatchIn(int x, int y, int widt
     if (P <= 0 || width <= 0 || height <= 0)
         return;
     const auto patchOf = [S, P](int64_t sample) { return int(std::clamp<int64_t>(sample / S, 0, P - 1)); };
-    const int64_t right = int64_t(x) + width, top = int64_t(y) + height;
+    const int64_t right = int64_t(x) + width, top = int64_t(y) + height, side = int64_t(P) * S;
+    // A rectangle wholly beside the grid touches no sample: the clamped patch range would
+    // otherwise visit the last patch with columns before the rectangle's start.
+    if (x >= side || y >= side || right <= 0 || top <= 0)
+        return;
     for (int py = patchOf(y); py <= patchOf(top); ++py)
         for (int px = patchOf(x); px <= patchOf(right); ++px)
         {

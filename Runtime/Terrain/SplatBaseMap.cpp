@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Terrain/SplatDatabase.h"
@@ -68,7 +69,6 @@ bool PrepareBaseMapTexture(Texture2D*& texture, int size, bool threaded)
     return texture->ResizeWithFormat(size, size, kTexFormatRGBA32, kTextureInitMipMap);
 }
 
-uint8_t SpecularByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 } // namespace
 
 void SplatDatabase::RecalculateBasemap(bool threaded)
@@ -129,8 +129,10 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
         const double repeatsX = usable(tilesX), repeatsZ = usable(tilesZ);
         const int pxX = std::max(1, static_cast<int>(std::min(res / repeatsX, 1e9)));
         const int pxZ = std::max(1, static_cast<int>(std::min(res / repeatsZ, 1e9)));
-        const float offX = static_cast<float>(static_cast<double>(layer.tileOffset.x) / size.x * repeatsX);
-        const float offZ = static_cast<float>(static_cast<double>(layer.tileOffset.y) / size.z * repeatsZ);
+        // An offset that is no number, or a terrain without extent, starts the tiles at the corner.
+        const auto offset = [](double value) { return std::isfinite(value) ? static_cast<float>(value) : 0.0f; };
+        const float offX = offset(static_cast<double>(layer.tileOffset.x) / size.x * repeatsX);
+        const float offZ = offset(static_cast<double>(layer.tileOffset.y) / size.z * repeatsZ);
         const int64_t ratio = static_cast<int64_t>(W) * H / (static_cast<int64_t>(pxX) * pxZ);
         int level = ratio > 0
                         ? static_cast<int>(0.5f * static_cast<float>(std::log(static_cast<double>(ratio)) / 0.6931472))
@@ -147,7 +149,13 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
         }
         sampler.pixels.resize(colours.size());
         std::transform(colours.begin(), colours.end(), sampler.pixels.begin(), PackColor);
-        const auto fixed = [](double value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); };
+        // 16.16 fixed point, kept within the 64-bit range before it wraps into 32 bits (huge
+        // tilings and offsets of hostile layers included).
+        const auto fixed = [](double value) {
+            return std::isfinite(value)
+                       ? static_cast<uint32_t>(static_cast<int64_t>(std::clamp(value, -9.0e18, 9.0e18)))
+                       : 0u;
+        };
         sampler.width = static_cast<uint32_t>(w);
         sampler.xStep = fixed(static_cast<float>(w * repeatsX / res) * 65536.0);
         sampler.yStep = fixed(static_cast<float>(h * repeatsZ / res) * 65536.0);
@@ -201,8 +209,8 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
     for (int i = 0; i < depth; ++i)
     {
         const Vector4f& value = m_Splats[i].specularMetallic;
-        specular[i] = PackColor(
-            ColorRGBA32(SpecularByte(value.x), SpecularByte(value.y), SpecularByte(value.z), SpecularByte(value.w)));
+        specular[i] = PackColor(ColorRGBA32(NormalizedFloatToByte(value.x), NormalizedFloatToByte(value.y),
+                                            NormalizedFloatToByte(value.z), NormalizedFloatToByte(value.w)));
     }
     specularMap->UnshareTextureData();
     if (specularMap->GetWriteImageReference(&image, 0, 0))

@@ -1,6 +1,8 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
@@ -13,14 +15,43 @@
 namespace
 {
 
-uint8_t SplatChannelByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 // Hidden, never saved: as the base maps built on the main thread (SplatBaseMap.cpp).
 constexpr int kTakenOverBaseMapHideFlags = 61;
 
 int ChannelsOfAlphamap(int depth, int textureIndex)
 {
     return std::clamp(depth - SplatDatabase::kLayersPerAlphamap * textureIndex, 0, SplatDatabase::kLayersPerAlphamap);
+}
+
+template<class Vector> bool AllFinite(const Vector& value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(value[i]))
+            return false;
+    return true;
+}
+
+// A layer's tiling and specular values that are not finite take their defaults, each with one
+// warning naming the terrain, the layer and the field (the base map is built from them).
+void RepairLayerValues(const Object* owner, std::vector<SplatPrototype>& layers)
+{
+    const SplatPrototype defaults;
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        SplatPrototype& layer = layers[i];
+        const auto repair = [&](auto& field, const auto& fallback, int count, const char* name) {
+            if (AllFinite(field, count))
+                return;
+            field = fallback;
+            WarningStringObject(Format("TerrainData '%s': splat layer %zu's %s is not finite; the default is used.",
+                                       owner != nullptr ? owner->GetName() : "", i, name)
+                                    .c_str(),
+                                owner != nullptr ? owner->GetInstanceID() : 0);
+        };
+        repair(layer.tileSize, defaults.tileSize, 2, "tileSize");
+        repair(layer.tileOffset, defaults.tileOffset, 2, "tileOffset");
+        repair(layer.specularMetallic, defaults.specularMetallic, 4, "specularMetallic");
+    }
 }
 } // namespace
 
@@ -46,6 +77,7 @@ void SplatDatabase::CheckLoadedData(const Object& owner)
                           owner.GetInstanceID());
         m_Splats.resize(kMaximumLoadedLayers);
     }
+    RepairLayerValues(&owner, m_Splats);
     const size_t needed = GetAlphamapTexturesNeeded();
     if (m_AlphaTextures.size() >= needed)
         return;
@@ -75,8 +107,8 @@ void SplatDatabase::FillAlphamapTexture(Texture2D& texture, const ColorRGBAf& fi
         return;
     }
     // ARGB32 bytes: alpha, red, green, blue.
-    const uint8_t bytes[4] = {SplatChannelByte(fill.a), SplatChannelByte(fill.r), SplatChannelByte(fill.g),
-                              SplatChannelByte(fill.b)};
+    const uint8_t bytes[4] = {NormalizedFloatToByte(fill.a), NormalizedFloatToByte(fill.r),
+                              NormalizedFloatToByte(fill.g), NormalizedFloatToByte(fill.b)};
     for (int y = 0; y < image.GetHeight(); ++y)
     {
         uint8_t* row = image.GetRowPtr(y);
@@ -116,6 +148,7 @@ void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& protot
             DestroySingleObject(surplus);
     m_AlphaTextures.resize(needed);
     m_Splats = prototypes;
+    RepairLayerValues(m_Owner, m_Splats);
     RecalculateBasemap();
 }
 

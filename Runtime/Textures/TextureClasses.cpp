@@ -10,7 +10,6 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
-#include "Runtime/Textures/TextureStandIns.h"
 #include "Runtime/Textures/VideoCapture/VideoCaptureBackend.h"
 #include "Runtime/Textures/WebCamTexture.h"
 
@@ -22,14 +21,6 @@ void RegisterClass_SparseTexture();
 void RegisterClass_RenderTexture();
 void RegisterClass_WebCamTexture();
 void RegisterClass_BaseVideoTexture();
-
-#define IMPLEMENT_TEXTURE_STAND_IN(TYPE) \
-    TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
-    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
-    IMPLEMENT_REGISTER_CLASS(TYPE) \
-    IMPLEMENT_OBJECT_SERIALIZE(TYPE)
-
-IMPLEMENT_TEXTURE_STAND_IN(ProceduralTexture)
 
 namespace
 {
@@ -76,8 +67,8 @@ void RegisterTextureClasses()
     environments.getInstanceID = &GetTextureInstanceID;
 
     // The whole texture family, so that every object of class 27 or derived is a Texture (the
-    // procedural textures are the stand-ins of TextureStandIns.h; movie textures belong to the
-    // audio module).
+    // procedural textures belong to the procedural materials, movie textures to the audio
+    // module).
     SetClassRegistrations({
         {ClassID(Texture), &RegisterClass_Texture},
         {ClassID(Texture2D), &RegisterClass_Texture2D},
@@ -85,7 +76,6 @@ void RegisterTextureClasses()
         {ClassID(Cubemap), &RegisterClass_Cubemap},
         {ClassID(Texture3D), &RegisterClass_Texture3D},
         {ClassID(SparseTexture), &RegisterClass_SparseTexture},
-        {ClassID(ProceduralTexture), &RegisterClass_ProceduralTexture},
         {ClassID(BaseVideoTexture), &RegisterClass_BaseVideoTexture},
         {ClassID(WebCamTexture), &RegisterClass_WebCamTexture},
     });

@@ -107,9 +107,20 @@ void CanvasRenderer::MainThreadCleanup()
 void CanvasRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (GetGameObjectPtr() != nullptr && GetGameObject().IsActive() && !m_Slots[0].HasBatchData() &&
-        (mode & kDidLoadFromDisk) == 0)
+    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || (mode & kDidLoadFromDisk) != 0)
+        return;
+    if (!m_Slots[0].HasBatchData())
         RefreshCanvasAndParents();
+    else if ((mode & kActivateAwakeFromLoad) != 0)
+        MarkDirty(kDirtyAll);
+}
+
+void CanvasRenderer::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    for (CanvasRendererSlot& slot : m_Slots)
+        if (slot.batchData != nullptr)
+            slot.batchData->elementListDirty = true;
 }
 
 void CanvasRenderer::CheckConsistency()

@@ -50,7 +50,11 @@ public:
     static void CleanupClass() {}
 
     void MainThreadCleanup() override;
+    // Activated again after it was gathered: every element datum is copied anew.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The game object (or a parent) deactivated: the canvas gathers its elements again, and an
+    // inactive renderer's elements stay empty, so what it drew goes at the next draw.
+    void Deactivate(DeactivateOperation operation) override;
     void CheckConsistency() override;
 
     const ColorRGBAf& GetColor() const { return m_Color; }

@@ -316,6 +316,23 @@ TEST_F(PlayerEndToEndTest, ParticlesFallingOnAColliderSendOnParticleCollisionWit
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+// Games/ParticlePairs.json: twenty particles in a row across x -4 to 4 fall from y 1 together
+// onto a floor made of two box colliders side by side (x below and above 0). Each collider the
+// pass's events name makes one pair of messages: the system's object hears of the floor twice,
+// the floor of the system twice.
+TEST_F(PlayerEndToEndTest, ParticleCollisionMessagesComeInPairsPerCollidedComponent)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/ParticlePairs.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(std::string::npos,
+              output.find("[ParticlePairs] sparks heard=2 from Floor Floor; floor heard=2 from Sparks Sparks"))
+        << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 TEST_F(PlayerEndToEndTest, LegacyParticlesBounceOffAColliderAndBothObjectsHearOfIt)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/LegacyParticleCollisions.json");
@@ -446,6 +463,53 @@ TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTh
     // The twin plays an override controller of the Hero's whose Idle clip is Walk's: its Arm
     // stands where Walk puts it, and its controller's clips start with Walk.
     EXPECT_NE(std::string::npos, output.find("[Twin] arm=5.0000 clips=2 first=Walk override=True")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
+// Games/AnimatorAvatar.json: three Animators answer about their avatars. The humanoid Hero's
+// bones hang below Hero/Model, its avatar root; its left ankle stands 1 - 0.05 - 0.45 - 0.42 =
+// 0.08 above the sole, the right 1 - 0.05 - 0.45 - 0.40 = 0.10; its mapped bones are found, the
+// jaw, thumb and bone 54 are not; its skeleton's transforms are bones, its own transform and a
+// prop are not; in its IK layer's pass its left knee's hint is the knee. The Crate's generic avatar
+// has a root-motion bone, the Plain Animator no avatar.
+TEST_F(PlayerEndToEndTest, AnimatorsAnswerAboutTheirAvatarsAndBones)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorAvatar.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    for (const char* line :
+         {"[Avatar] Hero human=True optimizable=True rootMotion=False left=0.080 right=0.100 root=Model hips=Hips "
+          "jaw=null leftFoot=LFoot rightHand=RHand thumb=null outside=null",
+          "[AvatarBones] foot=True model=True hero=False prop=False null=False",
+          "[Avatar] Crate human=False optimizable=True rootMotion=True left=0.000 right=0.000 root=Crate hips=null "
+          "jaw=null lid=True",
+          "[Avatar] Plain human=False optimizable=False rootMotion=False left=0.000 right=0.000 root=Plain hips=null "
+          "jaw=null",
+          // The IK layer's callback finds the hints taken from this frame's knees.
+          "[AvatarIK] layer=0 hintToKnee=0.00"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
+// Games/RootMotion2D.json: an Animator whose clip moves its root 2 units a second along x, on a
+// dynamic 2D body without gravity: the body takes the root motion as its velocity (2, 0), and
+// after twenty frames of 0.02 s it has come about 0.8 along x (the first frame binds).
+TEST_F(PlayerEndToEndTest, AnAnimatorsRootMotionMovesA2DBodyByVelocity)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/RootMotion2D.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    const size_t at = output.find("[RootMotion2D] ");
+    ASSERT_NE(std::string::npos, at) << output;
+    float vx = 0, vy = 0, x = 0;
+    ASSERT_EQ(3, std::sscanf(output.c_str() + at, "[RootMotion2D] velocity=%f,%f x=%f", &vx, &vy, &x)) << output;
+    EXPECT_NEAR(vx, 2.0f, 0.05f) << output;
+    EXPECT_NEAR(vy, 0.0f, 0.01f) << output;
+    EXPECT_NEAR(x, 0.8f, 0.1f) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

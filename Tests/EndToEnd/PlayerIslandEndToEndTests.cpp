@@ -185,6 +185,12 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
     // Up walks north, away from the camera: the first shell lies three metres ahead.
     ASSERT_TRUE(HoldUntil("Up", "'Shell 1' picked up: 1 shells")) << m_Player.Output();
     ASSERT_NO_FATAL_FAILURE(TakePhoto(3, after));
+    // The menu went with Resume: its button's blue no longer fills its place.
+    int buttonPixelsLeft = 0;
+    for (int y = 80; y < 106; ++y)
+        for (int x = 90; x < 230; ++x)
+            buttonPixelsLeft += buttonBlue(after.At(x, y)) ? 1 : 0;
+    EXPECT_LT(buttonPixelsLeft, 140 * 26 / 4) << "the menu stays on the screen after Resume";
     // The label's digit changed: its white pixels differ, while the word before it stays.
     const auto white = [](const uint8_t* rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; };
     int changed = 0;

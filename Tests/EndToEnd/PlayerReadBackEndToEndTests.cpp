@@ -1,5 +1,6 @@
 // Texture2D.ReadPixels in a game's script on the real kavri-player, in a window on a virtual X
-// server, on each GL device: the texel the read wrote is the colour the camera rendered.
+// server, on each GL device: the texel the read wrote is the colour the camera rendered; and a
+// canvas renderer whose parent is deactivated is gone from the next frame read.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <vector>
 #include <unistd.h>
 #include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/EndToEnd/WindowedGameTest.h"
 #include "Tests/Support/VirtualXServer.h"
 
 namespace fs = std::filesystem;
@@ -77,3 +79,53 @@ INSTANTIATE_TEST_SUITE_P(Devices, PlayerReadBack,
                          testing::Values(ReadBackCase{"OpenGL", {}}, ReadBackCase{"GLES30", {"-force-gles30"}},
                                          ReadBackCase{"GLES20", {"-force-gles20"}}),
                          [](const testing::TestParamInfo<ReadBackCase>& info) { return info.param.device; });
+
+namespace
+{
+// A game whose script reads back what its camera drew and logs it, each line ending with the
+// pixel's bytes; the last line shows the game is done.
+struct ScriptReadBackCase
+{
+    const char* title; // the player's name and window title
+    const char* game;  // Games/<game>
+    const char* last;  // the start of the last line logged
+    std::vector<const char*> lines;
+};
+
+void PrintTo(const ScriptReadBackCase& c, std::ostream* out) { *out << c.title; }
+
+class PlayerScriptReadBack : public WindowedGameTest, public testing::WithParamInterface<ScriptReadBackCase>
+{
+protected:
+    PlayerScriptReadBack() : WindowedGameTest(GetParam().title, GetParam().game) {}
+};
+
+TEST_P(PlayerScriptReadBack, TheScriptReadsWhatTheCameraDrew)
+{
+    const ScriptReadBackCase& c = GetParam();
+    ASSERT_TRUE(m_Player.WaitForOutput(c.last, kReadBackStartBound)) << m_Player.Output();
+    const std::string& log = m_Player.Output();
+    for (const char* line : c.lines)
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, PlayerScriptReadBack,
+    testing::Values(
+        // Games/CanvasHide.json: the screen's centre, read after the camera drew, is the green
+        // board of a world-space canvas; once the board's parent is deactivated the board is gone
+        // at once (the black clear colour), and activated again it is back.
+        ScriptReadBackCase{"CanvasHide",
+                           "CanvasHide.json",
+                           "[CanvasHide] back ",
+                           {"[CanvasHide] shown 0 255 0", "[CanvasHide] hidden 0 0 0", "[CanvasHide] back 0 255 0"}},
+        // Games/SkinnedRootMove.json: a skinned arm whose root bone starts out of sight is moved
+        // below the camera; the renderer's bounds follow its bones, so it is not culled where it
+        // was: the pixel of its lower half is the background first, then the arm's orange
+        // (0.9, 0.5, 0.1).
+        ScriptReadBackCase{"SkinnedRootMove",
+                           "SkinnedRootMove.json",
+                           "[SkinnedRootMove] moved ",
+                           {"[SkinnedRootMove] away 26 51 102", "[SkinnedRootMove] moved 230 128 26"}}),
+    [](const testing::TestParamInfo<ScriptReadBackCase>& info) { return std::string(info.param.title); });
+} // namespace

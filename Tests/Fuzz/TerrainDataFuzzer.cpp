@@ -4,6 +4,7 @@
 // camera culls (levels of detail, the one-level rule, the patches queued), sampled at points on
 // and off it and through NaN, read and written in rectangles inside and outside its grid, and
 // culled again after the edit; then its trees are re-seated, planted, removed and replaced.
+// Inputs whose maps would be large are passed over once read (WithinBudget).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,24 @@ enum TerrainFuzzMode : uint8_t
     kTerrainFuzzSwapped = 1,
     kTerrainFuzzTypeTree = 2,
 };
+
+// Inputs whose stored sizes would make one input build maps of millions of texels (the checks
+// raise a size out of range to the 512 default) are passed over once read: their paths are those
+// of small maps at a larger scale, and an input a second would test almost nothing in CI's seconds.
+constexpr int kMaxFuzzedMapResolution = 64;
+constexpr int kMaxFuzzedHeightmapResolution = 129;
+
+bool WithinBudget(TerrainData& asset)
+{
+    const SplatDatabase& splats = asset.GetSplatDatabase();
+    const auto small = [](int resolution, int limit) { return resolution >= 1 && resolution <= limit; };
+    return small(splats.GetAlphamapResolution(), kMaxFuzzedMapResolution) &&
+           small(splats.GetBaseMapResolution(), kMaxFuzzedMapResolution) &&
+           small(asset.GetHeightmap().GetWidth(), kMaxFuzzedHeightmapResolution) &&
+           small(asset.GetHeightmap().GetHeight(), kMaxFuzzedHeightmapResolution) &&
+           int64_t(asset.GetDetailDatabase().GetPatchCount()) * asset.GetDetailDatabase().GetPatchSamples() <=
+               kMaxFuzzedMapResolution;
+}
 
 void CullAndClear(Camera& camera)
 {
@@ -62,6 +81,8 @@ static int TestOneInput(const uint8_t* data, size_t size)
         KavriFuzz::ReadObjectThroughTree(asset, bytes, (mode & kTerrainFuzzSwapped) != 0);
     else
         KavriFuzz::ReadObjectStreamed(asset, bytes, (mode & kTerrainFuzzSwapped) != 0);
+    if (!WithinBudget(asset))
+        return 0;
     // The loading thread's part first, on the data as read (unchecked), as a load runs it.
     asset.AwakeFromLoadThreaded();
     asset.CheckConsistency();

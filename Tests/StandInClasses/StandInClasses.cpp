@@ -46,9 +46,12 @@ IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAreas)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshData)
+IMPLEMENT_PLACEHOLDER_CLASS(SubstanceArchive)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAgent)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshObstacle)
 IMPLEMENT_PLACEHOLDER_CLASS(OffMeshLink)
+IMPLEMENT_PLACEHOLDER_CLASS(NetworkView)
+IMPLEMENT_PLACEHOLDER_CLASS(NetworkManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
@@ -147,9 +150,12 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(NavMeshAreas), &RegisterClass_NavMeshAreas},
     {ClassID(NavMeshSettings), &RegisterClass_NavMeshSettings},
     {ClassID(NavMeshData), &RegisterClass_NavMeshData},
+    {ClassID(SubstanceArchive), &RegisterClass_SubstanceArchive},
     {ClassID(NavMeshAgent), &RegisterClass_NavMeshAgent},
     {ClassID(NavMeshObstacle), &RegisterClass_NavMeshObstacle},
     {ClassID(OffMeshLink), &RegisterClass_OffMeshLink},
+    {ClassID(NetworkView), &RegisterClass_NetworkView},
+    {ClassID(NetworkManager), &RegisterClass_NetworkManager},
     {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
     {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
     {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},

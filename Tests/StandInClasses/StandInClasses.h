@@ -74,6 +74,12 @@ DECLARE_PLACEHOLDER_BEHAVIOUR(NavMeshAgent, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(NavMeshObstacle, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(OffMeshLink, REGISTER_CLASS)
 
+// Procedural materials: the package archive.
+DECLARE_PLACEHOLDER_CLASS(SubstanceArchive, NamedObject, REGISTER_CLASS)
+// Networking: the network view and the network manager.
+DECLARE_PLACEHOLDER_BEHAVIOUR(NetworkView, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NetworkManager, GlobalGameManager, REGISTER_CLASS)
+
 // 2D physics: the settings, the 2D physics materials, 2D rigid bodies, the collider family, the
 // constant force with its base, the joints and the effectors.
 DECLARE_PLACEHOLDER_CLASS(Physics2DSettings, GlobalGameManager, REGISTER_CLASS)

@@ -112,4 +112,17 @@ Bytes MakeStream(const std::vector<StreamFile>& files, bool compressed, HeaderFi
     stream.insert(stream.end(), payload.begin(), payload.end());
     return stream;
 }
+
+Bytes MakeStreamReadyAfterFirstFile(const std::vector<StreamFile>& files)
+{
+    const Bytes data = MakeUncompressedData(files);
+    const uint32_t total = uint32_t(data.size());
+    // The files follow the directory in order: the first ends where the others' bytes begin.
+    uint32_t firstEnd = total;
+    for (size_t i = 1; i < files.size(); ++i)
+        firstEnd -= uint32_t(files[i].contents.size());
+    HeaderFields fields;
+    fields.levels = {{firstEnd, firstEnd}, {total, total}};
+    return MakeStream(files, false, fields);
+}
 } // namespace ContentStreamWriter

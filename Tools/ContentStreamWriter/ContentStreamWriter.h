@@ -36,4 +36,7 @@ Bytes CompressLzma(const Bytes& data);
 Bytes MakeHeader(const HeaderFields& fields, uint32_t payloadSize);
 // A whole stream; without levels in `fields`, one level covers the payload.
 Bytes MakeStream(const std::vector<StreamFile>& files, bool compressed, HeaderFields fields = {});
+// An uncompressed stream of two levels, the first ending with the first file: a reader holding its
+// first file's bytes has a ready stream while the rest has yet to come.
+Bytes MakeStreamReadyAfterFirstFile(const std::vector<StreamFile>& files);
 } // namespace ContentStreamWriter

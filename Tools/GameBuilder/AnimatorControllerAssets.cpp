@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/AnimatorControllerCompiler.h"
 #include "Tools/GameBuilder/EngineObjectWriter.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/GenericClipCompiler.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -614,9 +615,9 @@ void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAsse
     int64_t nextBehaviour = firstBehaviour;
     std::vector<AnimatorStateBehaviour> allBehaviours;
     EnsureEngineClassesRegistered();
-    std::vector<std::string> clipPaths;
+    std::vector<ControllerClip> clips;
     for (const AnimationClipAssetDescription& clip : game.animationClips)
-        clipPaths.push_back(clip.path);
+        clips.push_back({clip.path, clip.wrapMode == kLoopWrapMode});
     for (size_t i = 0; i < game.animatorControllers.size(); ++i)
     {
         const AnimatorControllerAssetDescription& description = game.animatorControllers[i];
@@ -626,7 +627,7 @@ void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAsse
             return; // the engine's controller class is not the one registered: nothing to write with
         controller->SetName(ResourceAssetName(description.path).c_str());
         const CompiledAnimatorController compiled =
-            CompileAnimatorController(description, clipPaths, controller->GetControllerMemory());
+            CompileAnimatorController(description, clips, controller->GetControllerMemory());
         BlobWrite::container_type blob(kMemTempAlloc);
         WriteConstantBlob(*compiled.constant, blob);
         controller->SetControllerConstant(compiled.constant, uint32_t(blob.size()));

@@ -37,9 +37,9 @@ uint32_t ExitSelector(uint32_t machine) { return 2 * machine + 1; }
 class Compiler
 {
 public:
-    Compiler(const AnimatorControllerAssetDescription& controller, const std::vector<std::string>& clipPaths,
+    Compiler(const AnimatorControllerAssetDescription& controller, const std::vector<ControllerClip>& clips,
              AnimationMemoryList& memory, CompiledAnimatorController& out)
-        : m_Controller(controller), m_ClipPaths(clipPaths), m_Memory(memory), m_Out(out)
+        : m_Controller(controller), m_Clips(clips), m_Memory(memory), m_Out(out)
     {
     }
 
@@ -260,7 +260,7 @@ private:
         made->m_CycleOffset = state.cycleOffset;
         made->m_IKOnFeet = state.footIK;
         made->m_WriteDefaultValues = state.writeDefaults;
-        made->m_Loop = false;
+        made->m_Loop = MotionLoops(state.motion);
         made->m_Mirror = state.mirror;
         return made;
     }
@@ -316,6 +316,23 @@ private:
         return tree;
     }
 
+    // A clip loops when its time does; a blend tree when it has clips and every one loops.
+    bool MotionLoops(const AnimatorMotionDescription& motion) const
+    {
+        if (motion.clip >= 0)
+            return size_t(motion.clip) < m_Clips.size() && m_Clips[size_t(motion.clip)].loops;
+        bool any = false;
+        for (const AnimatorBlendChildDescription& child : motion.children)
+        {
+            if (child.motion.clip < 0 && child.motion.children.empty())
+                continue;
+            if (!MotionLoops(child.motion))
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
     uint32_t AddNode(const AnimatorMotionDescription& motion, float timeScale, float cycleOffset, bool mirror,
                      std::vector<BlendTreeNodeConstant*>& nodes, std::vector<uint32_t>& leafIDs)
     {
@@ -324,7 +341,7 @@ private:
         nodes.push_back(node);
         if (motion.clip >= 0)
         {
-            node->m_ClipID = Name(m_ClipPaths[size_t(motion.clip)]);
+            node->m_ClipID = Name(m_Clips[size_t(motion.clip)].path);
             node->m_Duration = 1.0f / timeScale;
             node->m_CycleOffset = cycleOffset;
             node->m_Mirror = mirror;
@@ -422,7 +439,7 @@ private:
     }
 
     const AnimatorControllerAssetDescription& m_Controller;
-    const std::vector<std::string>& m_ClipPaths;
+    const std::vector<ControllerClip>& m_Clips;
     AnimationMemoryList& m_Memory;
     CompiledAnimatorController& m_Out;
 };
@@ -462,11 +479,11 @@ uint32_t DefaultStateOf(const StateMachineLayout& layout, uint32_t machine)
 }
 
 CompiledAnimatorController CompileAnimatorController(const AnimatorControllerAssetDescription& controller,
-                                                     const std::vector<std::string>& clipPaths,
+                                                     const std::vector<ControllerClip>& clips,
                                                      AnimationMemoryList& memory)
 {
     CompiledAnimatorController compiled;
-    Compiler compiler(controller, clipPaths, memory, compiled);
+    Compiler compiler(controller, clips, memory, compiled);
     compiled.constant = compiler.Compile();
     return compiled;
 }

@@ -55,9 +55,17 @@ struct CompiledAnimatorController
     std::vector<int32_t> clipSlots;        // per leaf, the index of its clip among the game's clips
 };
 
-// The constant is made in memory; clipPaths are the game's animation clip paths.
+// A game's animation clip as a controller sees it: its path, and whether its time loops (a state
+// whose motion loops throughout is a looping state).
+struct ControllerClip
+{
+    std::string path;
+    bool loops = false;
+};
+
+// The constant is made in memory; clips are the game's animation clips, in order.
 CompiledAnimatorController CompileAnimatorController(const AnimatorControllerAssetDescription& controller,
-                                                     const std::vector<std::string>& clipPaths,
+                                                     const std::vector<ControllerClip>& clips,
                                                      AnimationMemoryList& memory);
 
 // A state's behaviour: its state's key in the controller (full path ID, layer) and its class.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
@@ -18,6 +19,16 @@ constexpr uint32_t kCollider2DOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyP
 // The stored hint the engine's point lists of 2D colliders carry.
 constexpr uint32_t kPointListHint = 0x10;
 constexpr double kShapeLimit = 1000000;
+// The points an edge collider, or all the paths of a polygon collider, may hold: every segment
+// becomes a shape of its own in the world, and the polygon's paths are decomposed.
+constexpr size_t kMaxShapePoints = 10000;
+
+void CheckShapePointCount(size_t count, const char* field, const Place& place)
+{
+    if (count > kMaxShapePoints)
+        place.FailField(field, "holds " + std::to_string(count) + " points, more than the " +
+                                   std::to_string(kMaxShapePoints) + " a 2D collider takes");
+}
 
 using Shape2D = Collider2DDescription;
 // The rows every kind shares, then its shape's.
@@ -95,6 +106,7 @@ void ReadEdgePoints(const json& given, const Place& place, Shape2D& collider)
     const char* const rule = "must be an array of at least two [x, y] points within 1000000 of the origin";
     if (!given.is_array() || given.size() < 2)
         place.FailField("points", rule);
+    CheckShapePointCount(given.size(), "points", place);
     collider.points.clear();
     for (const json& point : given)
     {
@@ -115,10 +127,13 @@ void ReadPolygonPaths(const json& given, const Place& place, Shape2D& collider)
     if (!given.is_array() || given.empty())
         place.FailField("paths", rule);
     collider.paths.clear();
+    size_t total = 0;
     for (const json& path : given)
     {
         if (!path.is_array() || path.size() < 3)
             place.FailField("paths", rule);
+        total += path.size();
+        CheckShapePointCount(total, "paths", place);
         std::vector<std::array<float, 2>>& points = collider.paths.emplace_back();
         for (const json& point : path)
         {

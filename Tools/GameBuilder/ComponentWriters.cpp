@@ -22,6 +22,7 @@
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/NavMeshComponentWriters.h"
+#include "Tools/GameBuilder/NetworkComponentWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Collider2DWriters.h"
 #include "Tools/GameBuilder/ParticleRendererWriters.h"
@@ -515,6 +516,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteNavMeshObstacleComponent(context.Object().navMeshObstacle, context.gameObject, out);
+     }},
+    {"NetworkView", kClassIDNetworkView, 1, true, [](const GameObjectDescription& o) { return One(o.hasNetworkView); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasNetworkView = true;
+         ReadNetworkViewComponent(component, place, object.networkView);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteNetworkViewComponent(context.scene, context.object, context.gameObject, out);
      }},
     {"OffMeshLink", kClassIDOffMeshLink, 3, true, [](const GameObjectDescription& o) { return One(o.hasOffMeshLink); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {

@@ -31,6 +31,7 @@
 #include "Tools/GameBuilder/LineTrailAndLODRecords.h"
 #include "Tools/GameBuilder/OcclusionRecords.h"
 #include "Tools/GameBuilder/NavMeshRecords.h"
+#include "Tools/GameBuilder/NetworkRecords.h"
 #include "Tools/GameBuilder/ParticleSystemRecords.h"
 #include "Tools/GameBuilder/ReflectionProbeRecords.h"
 #include "Tools/GameBuilder/LightmapRecords.h"
@@ -248,6 +249,8 @@ struct GameObjectDescription
     NavMeshAgentDescription navMeshAgent;
     bool hasNavMeshObstacle = false;
     NavMeshObstacleDescription navMeshObstacle;
+    bool hasNetworkView = false;
+    NetworkViewDescription networkView;
     bool hasOffMeshLink = false;
     OffMeshLinkDescription offMeshLink;
     bool hasParticleSystem = false;
@@ -364,6 +367,9 @@ struct GameSettings
     bool enableDynamicBatching = true;         // small meshes sharing a material merged into one draw
     std::vector<std::string> preloadedPlugins; // native plug-in names, loaded at start-up in order
     std::string version = "5.0.0f4";
+    // Network manager.
+    float networkSendRate = 15.0f; // state sends per second
+    int networkDebugLevel = 0;     // 0 errors and warnings, 1 also information, 2 and up everything
 };
 
 // A text file placed among the game's resources, loaded by scripts with Resources.Load(path).

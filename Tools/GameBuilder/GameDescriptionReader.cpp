@@ -110,6 +110,8 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     out.maximumAllowedTimestep =
         ReadFloat(settings, "maximumAllowedTimestep", place, out.maximumAllowedTimestep, 0.0001, 10);
     out.timeScale = ReadFloat(settings, "timeScale", place, out.timeScale, 0, 100);
+    out.networkSendRate = ReadFloat(settings, "networkSendRate", place, out.networkSendRate, 0, 1000);
+    out.networkDebugLevel = int(ReadInteger(settings, "networkDebugLevel", place, out.networkDebugLevel, 0, 3));
     out.isDebugBuild = ReadBool(settings, "isDebugBuild", place, out.isDebugBuild);
     out.enableDynamicBatching = ReadBool(settings, "enableDynamicBatching", place, out.enableDynamicBatching);
     out.version = ReadString(settings, "version", place, false, out.version);

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int kLoopWrapMode = 2;
 constexpr uint8_t kMuscleCustomBindingType = 8; // a humanoid value of the Animator's class
 
 // Component `component` of each key of a vector or quaternion curve as a float curve.

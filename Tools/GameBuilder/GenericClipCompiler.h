@@ -16,6 +16,9 @@
 class AnimationClip;
 struct ClipMuscleConstant;
 
+// The wrap mode of a clip whose time loops.
+constexpr int kLoopWrapMode = 2;
+
 // Replaces the clip's compiled data and bindings with those of its current curves; the constant
 // made (the caller sets its root-motion switches).
 ClipMuscleConstant& CompileGenericClip(AnimationClip& clip);

@@ -92,6 +92,7 @@ extern const KeyTable kNavMeshLink;
 extern const KeyTable kNavMeshAgent;
 extern const KeyTable kNavMeshObstacle;
 extern const KeyTable kOffMeshLink;
+extern const KeyTable kNetworkView;
 extern const KeyTable kOcclusionGrid;
 extern const KeyTable kOcclusionSight;
 extern const KeyTable kOcclusionCell;

@@ -118,6 +118,25 @@ void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out)
     out.Float("m_TimeScale", settings.timeScale, kMetaStoredHint);
 }
 
+void WriteNetworkManager(const GameSettings& settings, ObjectDataBuilder& out)
+{
+    out.Int("m_DebugLevel", settings.networkDebugLevel);
+    out.Float("m_Sendrate", settings.networkSendRate);
+    // No prefab is registered for network instantiation: an empty map.
+    out.Array(
+        "map", "m_AssetToPrefab", 0,
+        [&](size_t) {
+            out.Begin("pair", "data");
+            out.Begin("GUID", "first");
+            for (const char* word : {"data[0]", "data[1]", "data[2]", "data[3]"})
+                out.UInt(word, 0);
+            out.End();
+            out.PPtr("GameObject", "second", 0, 0);
+            out.End();
+        },
+        kMetaInnerField);
+}
+
 void WriteBuildSettings(const GameSettings& settings, const std::vector<std::string>& levels, ObjectDataBuilder& out)
 {
     out.Version(2);

@@ -15,6 +15,8 @@ struct RunOnLoadTables;
 // default cursor's texture is.
 void WritePlayerSettings(const GameDescription& game, int32_t resourcesFile, ObjectDataBuilder& out);
 void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out);
+// The network manager's send rate and debug level, and an empty prefab map.
+void WriteNetworkManager(const GameSettings& settings, ObjectDataBuilder& out);
 // levels: the scene paths in build order.
 void WriteBuildSettings(const GameSettings& settings, const std::vector<std::string>& levels, ObjectDataBuilder& out);
 void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out);

@@ -23,6 +23,11 @@ namespace KavriEngine
             Internal_CreateWithShader(this, shader);
         }
 
+        // For the engine-made kinds (procedural materials), whose wrappers the engine creates.
+        internal Material()
+        {
+        }
+
         /// <summary>A material with the source's shader and stored values (not its keywords or queue).</summary>
         public Material(Material source)
         {

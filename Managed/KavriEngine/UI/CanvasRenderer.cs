@@ -43,10 +43,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Material GetMaterial();
 
-        /// <summary>Copies the vertices of the list, four to a quad.</summary>
+        /// <summary>Copies the vertices of the list, four to a quad; a null list leaves none.</summary>
         public void SetVertices(List<UIVertex> vertices)
         {
-            SetVerticesInternal(vertices, vertices.Count);
+            SetVerticesInternal(vertices, vertices != null ? vertices.Count : 0);
         }
 
         /// <summary>Copies the first <paramref name="size"/> vertices of the array (at most its length).</summary>

@@ -99,11 +99,22 @@ void AnimatorHumanEvaluate(Animator& animator)
         TargetMatchingStep(state.m_Match, BaseLayer(animator), *set.m_AvatarMemory, *motion, *human->m_IKPose,
                            set.m_Input.m_TargetIndex, set.m_Input.m_TargetTime, set.m_Input.m_DeltaTime, scale);
         state.m_Match.m_Complete = false;
-        const xform& root = set.m_AvatarMemory->m_AvatarX;
+    }
+}
+
+void AnimatorHumanTargets(Animator& animator)
+{
+    AnimatorEvaluationSet& set = animator.GetEvaluation();
+    if (set.m_Human == nullptr || set.m_AvatarMemory == nullptr)
+        return;
+    AnimatorHumanoid& state = animator.GetHumanoid();
+    const xform& root = set.m_AvatarMemory->m_AvatarX;
+    if (const MotionOutput* motion = set.m_Output.m_MotionOutput)
+    {
         state.m_TargetPosition = XformMulVec(root, motion->m_TargetX.t);
         state.m_TargetRotation = NormalizeFast(QuaternionMul(root.q, motion->m_TargetX.q));
     }
-    state.m_PivotPosition = XformMulVec(set.m_AvatarMemory->m_AvatarX, set.m_AvatarMemory->m_Pivot * scale);
+    state.m_PivotPosition = XformMulVec(root, set.m_AvatarMemory->m_Pivot * set.m_AvatarConstant->m_Human->m_Scale);
 }
 
 void AnimatorHumanRetarget(Animator& animator)
@@ -126,7 +137,7 @@ void AnimatorHumanRetarget(Animator& animator)
     AvatarFeetPass(*set.m_AvatarConstant, input, *set.m_AvatarMemory, *set.m_Human);
 }
 
-bool AnimatorSendIKMessages(Animator& animator)
+bool AnimatorRunIKLayers(Animator& animator)
 {
     const AnimatorEvaluationSet& set = animator.GetEvaluation();
     Kavri::GameObject* gameObject = animator.GetGameObjectPtr();
@@ -154,6 +165,9 @@ bool AnimatorSendIKMessages(Animator& animator)
         // A script may have unbound or rebound the Animator: its records are gone.
         if (generation != animator.GetBindingGeneration() || animator.GetEvaluation().m_Human == nullptr)
             return false;
+        // This layer's goals are solved and written before the next layer's callbacks, which
+        // see the bones they left; the step clears the goals' weights.
+        AnimatorHumanSolveAndWrite(animator);
     }
     return true;
 }
@@ -175,8 +189,15 @@ void AnimatorHumanSolveAndWrite(Animator& animator)
 void AnimatorHumanIKPass(Animator& animator)
 {
     AnimatorHumanRetarget(animator);
-    if (AnimatorSendIKMessages(animator))
-        AnimatorHumanSolveAndWrite(animator);
+    HumanEvaluation* human = animator.GetEvaluation().m_Human;
+    if (human == nullptr)
+        return;
+    // This frame's pose first, the feet's goals solved and the hints taken from its knees and
+    // elbows, so that the IK layers' callbacks read this frame's bones and hints.
+    human->m_RecomputeHints = true;
+    AnimatorHumanSolveAndWrite(animator);
+    human->m_RecomputeHints = false;
+    AnimatorRunIKLayers(animator);
 }
 
 bool AnimatorIsHuman(const Animator& animator) { return HumanOf(animator) != nullptr; }

@@ -20,16 +20,23 @@ class Transform;
 struct AnimatorEvaluationSet;
 
 // --- Passes ---
-// Evaluation job, after the layers: target matching on the frame's root motion.
+// Evaluation job, after the layers: the feet's pivot and target matching on the frame's root
+// motion.
 void AnimatorHumanEvaluate(Animator& animator);
-// Main thread, after the root-motion step: the three steps below.
+// Evaluation job, after the frame's root motion moved the accumulated root: the world positions
+// of the target body part and of the feet's pivot from it.
+void AnimatorHumanTargets(Animator& animator);
+// Main thread, after the root-motion step: the retargeting, one IK step with the hints taken
+// anew and its pose written, then the IK layers (below).
 void AnimatorHumanIKPass(Animator& animator);
 // The evaluated pose retargeted at the avatar's root into the IK pose.
 void AnimatorHumanRetarget(Animator& animator);
-// "OnAnimatorIK" (layer index) for each layer that asks for an IK pass, inside the pass; false
-// when a script unbound the Animator (nothing more to do) or it is not human.
-bool AnimatorSendIKMessages(Animator& animator);
-// The IK step and the solved pose written to the avatar skeleton's transforms.
+// For each layer that asks for an IK pass: "OnAnimatorIK" (layer index) and "OnStateIK" inside
+// the pass, then an IK step with that layer's goals and its pose written. False when a script
+// unbound the Animator (nothing more to do) or it is not human.
+bool AnimatorRunIKLayers(Animator& animator);
+// The IK step (the goals' weights cleared after it) and the solved pose written to the avatar
+// skeleton's transforms.
 void AnimatorHumanSolveAndWrite(Animator& animator);
 
 // --- Scripting ---

@@ -4,6 +4,7 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorEvents.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
+#include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"

@@ -10,6 +10,7 @@
 // removal moves the last entry into the freed place. Passes bind unbound Animators first and
 // skip those that stay unbound; every job batch is waited for before the main thread touches the
 // Animators again. One manager per process, between the Animator class's initialise and clean-up.
+#include <cstddef>
 #include <vector>
 
 class Animator;

@@ -65,7 +65,10 @@ void Animator::EvaluateAnimator()
 
     const MotionOutput* motion = set.m_Output.m_MotionOutput;
     if (!set.m_RootMotion || motion == nullptr)
+    {
+        AnimatorHumanTargets(*this);
         return;
+    }
     // The frame's displacement in the accumulated root's space, scaled by its scale (and a
     // humanoid's by the human's scale: its clips move a body of unit size), turned into world space.
     const float humanScale = set.m_Human != nullptr ? set.m_AvatarConstant->m_Human->m_Scale : 1.0f;
@@ -77,6 +80,7 @@ void Animator::EvaluateAnimator()
     m_WorldVelocity = ToVector(QuaternionRotate(q, velocity * root.s));
     m_WorldAngularVelocity = ToVector(QuaternionRotate(q, motion->m_AngularVelocity));
     ApplyRootMotionToAvatarX(*motion, humanScale, *set.m_AvatarMemory);
+    AnimatorHumanTargets(*this);
 }
 
 void Animator::RootMotionStep()

@@ -94,14 +94,19 @@ void RecordClipPlay(LayerPass& pass, const StateOutput& state, const AnimationSe
     record.m_FirstEval = pass.context.memory.m_FirstEval == 1;
 }
 
-// The gravity weight a clip's slot carries.
-float SlotGravityWeight(const AnimationSet& set, const AnimationSetClip& clip, const ValueArray& values)
+// The gravity weight a clip's slot carries: its gravity-weight curve when it has one; else 1
+// without a human (generic root-motion bones are not bound, so a generic avatar has none); else,
+// for a humanoid clip, 1 only when it blends its loop's vertical position.
+float SlotGravityWeight(const ControllerEvaluationContext& context, const AnimationSetClip& clip,
+                        const ValueArray& values)
 {
-    const int32_t g = set.m_GravityWeightIndex;
+    const int32_t g = context.set.m_GravityWeightIndex;
     if (g >= 0 && uint32_t(g) < values.m_FloatValues.count && clip.m_FloatIndices != nullptr &&
         clip.m_FloatIndices[g] >= 0)
         return values.m_FloatValues[uint32_t(g)];
-    return 1.0f;
+    if (context.human == nullptr)
+        return 1.0f;
+    return clip.m_Constant != nullptr && clip.m_Constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
 }
 
 // A humanoid leaf on an additive layer: its pose relative to the clip's pose at its start (mirrored
@@ -206,7 +211,7 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
         ValueArrayMaskOr(*workspace.m_LayerWrittenMask, bound);
     if (motion != nullptr)
     {
-        motion->m_GravityWeight = SlotGravityWeight(context.set, slotClip, values);
+        motion->m_GravityWeight = SlotGravityWeight(context, slotClip, values);
         if (!pass.input.m_LinearVelocityBlending)
         {
             motion->m_Velocity = motion->m_Velocity * motion->m_DeltaTime;

@@ -4,6 +4,7 @@
 // pass, and a walking clip's root motion moving the character by the human's scale.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorAvatarQueries.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
@@ -22,6 +24,9 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
@@ -238,6 +243,22 @@ TEST_F(AnimatorHumanoidFixture, AWalkingClipMovesTheCharacterByItsBodyTimesTheHu
     EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
     // The body goes along with the character rather than walking away from it.
     EXPECT_NEAR(GetAnimatorBodyPosition(*animator).z - bodyBefore.z, moved.z, 1e-3f);
+    // A humanoid clip without a gravity curve leaves the vertical motion to gravity only when it
+    // blends its loop's height (as this one does); otherwise to the animation: weight 0.
+    ASSERT_NE(animator->GetEvaluation().m_Output.m_MotionOutput, nullptr);
+    EXPECT_EQ(animator->GetEvaluation().m_Output.m_MotionOutput->m_GravityWeight, 1.0f);
+    ClipMuscleConstant& clip = const_cast<ClipMuscleConstant&>(
+        *animator->GetEvaluation().m_AnimationSetBindings->m_AnimationSet->m_Clips[0].m_Constant);
+    clip.m_LoopBlendPositionY = false;
+    Frame({animator}, 0.1f);
+    EXPECT_EQ(animator->GetEvaluation().m_Output.m_MotionOutput->m_GravityWeight, 0.0f);
+    clip.m_LoopBlendPositionY = true;
+    // The feet's pivot is worked out from where this frame's motion put the character: it keeps
+    // its place under the walking character instead of trailing it by a frame's step.
+    const float pivotOffset = GetAnimatorPivotPosition(*animator).z - character.GetPosition().z;
+    Frame({animator}, 0.1f);
+    EXPECT_NEAR(GetAnimatorPivotPosition(*animator).z - character.GetPosition().z, pivotOffset, 1e-3f);
+    EXPECT_NEAR(GetAnimatorPivotPosition(*animator).z, character.GetPosition().z, 0.05f);
     animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
     DestroyHumanoidController(walk);
 }
@@ -312,6 +333,55 @@ TEST_F(AnimatorAvatarRootFixture, BonesBelowTheAvatarRootFoundByTheirPathsAreDri
     AnimatorHumanSolveAndWrite(*animator);
     EXPECT_LT(HumanoidDistance(foot.GetPosition(), goal), 2e-3f);
 }
+
+TEST_F(AnimatorAvatarRootFixture, TheAvatarQueriesAnswerFromTheAvatarAndTheBoundBones)
+{
+    EXPECT_EQ(AnimatorAvatarRoot(*animator), model);
+    EXPECT_TRUE(AnimatorIsOptimizable(*animator));
+    EXPECT_FALSE(AnimatorHasRootMotion(*animator));
+    // The ankles stand 1 - 0.05 - 0.45 - 0.42 above the soles.
+    EXPECT_NEAR(AnimatorFeetBottomHeight(*animator, true), 0.08f, 1e-4f);
+    EXPECT_NEAR(AnimatorFeetBottomHeight(*animator, false), 0.08f, 1e-4f);
+
+    struct BoneCase
+    {
+        int humanBone;
+        const char* transform; // null: no transform
+    };
+    const BoneCase cases[] = {
+        {HumanTrait::kHips, "Hips"},
+        {HumanTrait::kLeftFoot, "LeftFoot"},
+        {HumanTrait::kRightHand, "RightHand"},
+        {HumanTrait::kHead, "Head"},
+        {HumanTrait::kJaw, nullptr},
+        {HumanTrait::kLeftFingerBoneStart, nullptr},
+        {-1, nullptr},
+        {HumanTrait::kBoneCount, nullptr},
+    };
+    for (const BoneCase& c : cases)
+        EXPECT_EQ(AnimatorBoneTransform(*animator, c.humanBone),
+                  c.transform != nullptr ? bones.at(c.transform) : nullptr)
+            << c.humanBone;
+
+    // The skeleton's transforms are bones: the avatar root and every node below it, but not the
+    // Animator's own transform above the avatar root, nor a transform the avatar does not know.
+    Transform& extra = Make("Prop", *bones.at("LeftHand"));
+    EXPECT_TRUE(AnimatorIsBoneTransform(*animator, bones.at("LeftFoot")));
+    EXPECT_TRUE(AnimatorIsBoneTransform(*animator, bones.at("Armature")));
+    EXPECT_TRUE(AnimatorIsBoneTransform(*animator, model));
+    EXPECT_FALSE(AnimatorIsBoneTransform(*animator, root));
+    EXPECT_FALSE(AnimatorIsBoneTransform(*animator, &extra));
+    EXPECT_FALSE(AnimatorIsBoneTransform(*animator, nullptr));
+
+    // Without an avatar: neutral answers, the Animator's own transform as the root.
+    animator->SetAvatar(PPtr<Avatar>());
+    ASSERT_TRUE(animator->EnsureInitialized());
+    EXPECT_EQ(AnimatorAvatarRoot(*animator), root);
+    EXPECT_FALSE(AnimatorIsOptimizable(*animator));
+    EXPECT_EQ(AnimatorFeetBottomHeight(*animator, true), 0.0f);
+    EXPECT_EQ(AnimatorBoneTransform(*animator, HumanTrait::kHips), nullptr);
+    EXPECT_FALSE(AnimatorIsBoneTransform(*animator, bones.at("LeftFoot")));
+}
 } // namespace AnimatorHumanoidTest
 
 namespace AnimatorHumanoidTest
@@ -335,9 +405,12 @@ public:
     StateMachineBehaviourInvokeResult Invoke(Object&, uint32_t message, const StateMachineBehaviourCall& call) override
     {
         calls.push_back({message, call.stateInfo != nullptr ? call.stateInfo->m_Name : 0u, call.layerIndex});
+        if (message == kStateMessageIK && onIK)
+            onIK(call.layerIndex);
         return kBehaviourMethodRan;
     }
     std::vector<IKBehaviourCall> calls;
+    std::function<void(int32_t layer)> onIK; // inside the IK pass of the layer
 };
 } // namespace AnimatorHumanoidTest
 
@@ -381,6 +454,41 @@ TEST_F(AnimatorHumanoidFixture, StateBehavioursHearOfTheIKPassWithTheirLayer)
     const std::vector<IKBehaviourCall> once = {{kStateMessageIK, idle, 0}, {kStateMessageIK, idle, 1}};
     EXPECT_EQ(iKCalls(), once);
     EXPECT_EQ(iKCalls(), once) << "every frame";
+
+    // With both layers asking for an IK pass the behaviours hear "OnStateIK" in each pass. Each
+    // pass's callbacks see this frame's bones with the hints taken from them, and the goals of
+    // the passes before them solved: the first pass puts the left foot on a goal, the second finds
+    // it there with the goal's weight spent.
+    Transform& foot = *bones.at("LeftFoot");
+    const Vector3f goal = foot.GetPosition() + Vector3f(0.05f, 0.2f, 0.15f);
+    const_cast<LayerConstant&>(*constant.m_LayerArray[0]).m_IKPass = true;
+    float4 hint{};
+    Vector3f knee, footInSecondPass;
+    float weightInSecondPass = -1;
+    int call = 0;
+    host.onIK = [&](int32_t) {
+        ++call;
+        if (call == 1)
+        {
+            hint = GetAnimatorIK(*animator, 0, kIKHintPosition);
+            knee = bones.at("LeftLowerLeg")->GetPosition();
+            SetAnimatorIK(*animator, 0, kIKPosition, float4{goal.x, goal.y, goal.z, 0});
+            SetAnimatorIK(*animator, 0, kIKPositionWeight, float4{1, 0, 0, 0});
+        }
+        else if (call == 3)
+        {
+            footInSecondPass = foot.GetPosition();
+            weightInSecondPass = GetAnimatorIK(*animator, 0, kIKPositionWeight).x;
+        }
+    };
+    EXPECT_EQ(iKCalls().size(), 4u) << "two passes, both layers' behaviours in each";
+    EXPECT_LT(HumanoidDistance(Vector3f(hint.x, hint.y, hint.z), knee), 2e-3f)
+        << "the left knee is the hint " << hint.x << " " << hint.y << " " << hint.z << " knee " << knee.x << " "
+        << knee.y << " " << knee.z;
+    EXPECT_LT(HumanoidDistance(footInSecondPass, goal), 2e-3f);
+    EXPECT_EQ(weightInSecondPass, 0.0f);
+    host.onIK = nullptr;
+    const_cast<LayerConstant&>(*constant.m_LayerArray[0]).m_IKPass = false;
 
     animator->SetAvatar(PPtr<Avatar>());
     EXPECT_EQ(iKCalls(), std::vector<IKBehaviourCall>{}) << "without a human avatar";

@@ -1,7 +1,13 @@
-// Downloads that turn out to be content streams feed them while the bytes arrive.
+// Downloads that turn out to be content streams feed them while the bytes arrive; a stream ready
+// before its transfer ends leaves the download unfinished.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/AssetBundles/WebStream.h"
@@ -9,6 +15,7 @@
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Tests/Support/LocalHTTPServer.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -77,4 +84,52 @@ TEST_F(WWWContentStream, AStreamWhoseTransferBreaksOffEndsWithTheDownloadsError)
     EXPECT_TRUE(download->GetWebStream()->HasError());
     EXPECT_EQ(download->GetWebStream()->GetErrorText(), download->GetError());
     download->Release();
+}
+
+// A server that sends a stream's first level and then holds the connection open: the stream is
+// ready, but the download is not done until the transfer ends, so reading its results refuses
+// instead of joining a transfer that may never end.
+TEST_F(WWWContentStream, AStreamReadyBeforeItsTransferEndsIsNotDone)
+{
+    // The stream's thread takes the bytes a whole chunk at a time: the first file fills more.
+    const Bytes stream =
+        MakeStreamReadyAfterFirstFile({{"CAB-first", std::string(300000, 'a')}, {"rest", std::string(400000, 'b')}});
+    const std::string response = LocalHTTPServer::Response("200 OK", Body(stream));
+    // Shared with the server's thread, which may outlive a failed assertion here; released on
+    // the way out in any case.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const std::unique_ptr<void, std::function<void(void*)>> releaseOnExit(release.get(),
+                                                                          [release](void*) { *release = true; });
+    m_Server.SetAnswer("/held", [response, release](int socket, const std::string&) {
+        // Everything but the last file's last 40000 bytes, then silence until released.
+        LocalHTTPServer::SendAll(socket, response.substr(0, response.size() - 40000));
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!*release && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const std::unique_ptr<WWW, void (*)(WWW*)> owned(WWW::Create(m_Server.Url("/held").c_str(), nullptr, -1, {}),
+                                                     [](WWW* www) { www->Release(); });
+    WWW* download = owned.get();
+    // The levels are followed once a frame, as the player does.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((download->GetWebStream() == nullptr || !download->GetWebStream()->IsReady()) &&
+           std::chrono::steady_clock::now() < bound)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        UpdateAllWebStreams();
+    }
+    ASSERT_NE(download->GetWebStream(), nullptr);
+    ASSERT_TRUE(download->GetWebStream()->IsReady());
+    EXPECT_FALSE(download->IsDone());
+    {
+        KavriTestSupport::LogCapture log;
+        EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+        EXPECT_TRUE(
+            log.Contains("You are trying to load data from a www stream which has not completed the download yet"))
+            << log.Text();
+    }
+    *release = true;
+    download->BlockUntilDone();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_NE(download->GetError(), nullptr) << "the server closed before the announced length";
 }

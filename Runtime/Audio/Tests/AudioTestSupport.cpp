@@ -6,7 +6,9 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace AudioTests
 {
@@ -18,6 +20,10 @@ void EnsureAudioClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterAudioClasses();
+    // The real time manager and textures (the movie tests use them), whichever suite of the
+    // process registers the classes first: once stand-ins fill their rows they stay for good.
+    RegisterPlayerManagerClasses();
+    RegisterTextureClasses();
     FillEmptyClassRowsWithStandIns();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();

@@ -19,6 +19,10 @@ struct RectOffset
     int32_t top = 0;
     int32_t bottom = 0;
 
+    // The sums across and down, as floats: offsets near the int range would overflow as ints.
+    float Horizontal() const { return float(left) + float(right); }
+    float Vertical() const { return float(top) + float(bottom); }
+
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(left, "m_Left");

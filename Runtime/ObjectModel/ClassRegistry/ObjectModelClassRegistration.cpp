@@ -37,7 +37,6 @@ void RegisterObjectModelClasses()
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();
     RegisterPhysicsStandIns();
-    RegisterProceduralStandIns();
     RegisterShaderStandIns();
     RegisterTerrainStandIns();
 }

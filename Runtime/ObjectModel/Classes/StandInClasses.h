@@ -6,6 +6,5 @@
 void RegisterNavigationStandIns();
 void RegisterNetworkingStandIns();
 void RegisterPhysicsStandIns();
-void RegisterProceduralStandIns();
 void RegisterShaderStandIns();
 void RegisterTerrainStandIns();

@@ -1,5 +1,7 @@
 #include "Runtime/ObjectModel/Tags/LayerCollisionMatrix.h"
 
+#include <cstddef>
+
 void CompleteLayerCollisionMatrix(std::vector<uint32_t>& matrix)
 {
     const size_t stored = matrix.size();

@@ -112,6 +112,75 @@ TEST_F(ParticlePrewarm, SimulateLeavesTheSystemPausedOrStopsAnImpreciseOne)
     EXPECT_TRUE(system.IsStopped());
     EXPECT_EQ(0u, system.GetCore().particles.GetCount());
 }
+
+// Times that are no number of seconds are refused with a message naming the system, whether or
+// not the system restarts, and leave it as it was (a NaN once stayed in the pending time for good).
+TEST_F(ParticlePrewarm, SimulateRefusesTimesThatAreNoNumberOfSeconds)
+{
+    ParticleSystem& system = MakeSystem("refused", 10.0f, 2.0f);
+    system.Simulate(1.0f, true);
+    const size_t count = system.GetCore().particles.GetCount();
+    const float pending = system.GetCore().runtime.pendingTime;
+    for (bool restart : {false, true})
+        for (float t : {std::nanf(""), INFINITY, -INFINITY, -1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << t << (restart ? " restart" : ""));
+            KavriTestSupport::LogCapture log;
+            system.Simulate(t, restart);
+            EXPECT_TRUE(
+                log.Contains("ParticleSystem.Simulate of 'refused' needs a finite time of zero or more seconds"))
+                << log.Text();
+            EXPECT_EQ(count, system.GetCore().particles.GetCount());
+            EXPECT_EQ(pending, system.GetCore().runtime.pendingTime);
+            EXPECT_TRUE(system.IsPaused());
+        }
+}
+
+// A stretch far longer than the particles live loses whole cycles no particle alive at its end
+// saw: it ends as the same stretch simulated piece by piece does, where a float sub-step could
+// no longer take anything off a huge pending time and the call never returned.
+TEST_F(ParticlePrewarm, ALongSimulateSkipsWholeCyclesAndKeepsThePhase)
+{
+    ParticleSystem& whole = MakeSystem("whole", 10.0f, 2.0f);
+    ParticleSystem& pieces = MakeSystem("pieces", 10.0f, 2.0f);
+    whole.Simulate(0.0f, true);
+    pieces.Simulate(0.0f, true);
+    whole.Simulate(1001.3f, false);
+    for (int i = 0; i < 250; ++i)
+        pieces.Simulate(4.0f, false);
+    pieces.Simulate(1.3f, false);
+    EXPECT_NEAR(pieces.GetCore().runtime.t, whole.GetCore().runtime.t, 0.05f);
+    EXPECT_EQ(pieces.GetCore().runtime.cycleCount, whole.GetCore().runtime.cycleCount);
+    EXPECT_NEAR(double(pieces.GetCore().particles.GetCount()), double(whole.GetCore().particles.GetCount()), 1.0);
+
+    const struct
+    {
+        bool looping;
+        size_t particlesAfter;
+    } cases[] = {{true, 20}, {false, 0}};
+    // Particles that live for days: no whole cycle can be skipped, and one update simulates only
+    // the end of the stretch.
+    ParticleSystem& ageless = MakeSystem("ageless", 10.0f, 1e6f);
+    ageless.Simulate(0.0f, true);
+    ageless.Simulate(1e5f, false);
+    EXPECT_LT(ageless.GetCore().runtime.pendingTime, 0.02f);
+    EXPECT_EQ(1000u, ageless.GetCore().particles.GetCount()) << "200 s of ten a second, up to the cap";
+
+    for (const auto& c : cases)
+        for (float t : {5e5f, 1e7f, 1e30f, 3.4e38f})
+        {
+            SCOPED_TRACE(testing::Message() << t << (c.looping ? " looping" : ""));
+            ParticleSystem& system = MakeSystem("long", 10.0f, 2.0f);
+            system.GetCore().settings.looping = c.looping;
+            system.Simulate(0.0f, true);
+            system.Simulate(t, false);
+            const Particles::ParticleSystemRuntime& runtime = system.GetCore().runtime;
+            EXPECT_GE(runtime.t, 0.0f);
+            EXPECT_LE(runtime.t, system.GetCore().settings.lengthInSec);
+            EXPECT_NEAR(double(c.particlesAfter), double(system.GetCore().particles.GetCount()), 1.0);
+            EXPECT_LT(runtime.pendingTime, 0.02f);
+        }
+}
 } // namespace
 
 namespace

@@ -1,5 +1,5 @@
 // 2D colliders: the body their shapes go on and the geometry baked into them (own body, an
-// ancestor's body, the ground), the box, circle and edge shapes with the Transform's scale, the
+// ancestor's body, a static body of their own), the box, circle and edge shapes with the Transform's scale, the
 // material, rebuilding on changes, following bodies that come and go, bounds and point tests, and
 // hostile values.
 #include <box2d/box2d.h>
@@ -126,7 +126,7 @@ TEST_F(Collider2DTest, ShapesGoOnTheNearestBodyWithTheirPoseBakedIn)
     EXPECT_NEAR(ownShape.m_radius, 0.01f, 1e-7f) << "the default skin";
 
     ASSERT_EQ(groundBox.GetShapeCount(), 1);
-    EXPECT_EQ(groundBox.GetBody(), &GetPhysics2DWorld()->GetGroundBody());
+    EXPECT_TRUE(GetPhysics2DWorld()->IsShapeBody(groundBox.GetBody())) << "a static body of its own";
     EXPECT_EQ(groundBox.GetAttachedRigidbody(), nullptr);
     EXPECT_TRUE(SamePoints(WorldCorners(*groundBox.GetFixtures()[0]),
                            {{-3.5f, 0.5f}, {-2.5f, 0.5f}, {-2.5f, 1.5f}, {-3.5f, 1.5f}}));
@@ -163,7 +163,8 @@ TEST_F(Collider2DTest, ShapesTakeTheTransformsScale)
     EXPECT_EQ(edge.GetErrorState(), Collider2D::kNoShapeBuilt);
     const Vector2f bent[] = {{-1, 0}, {0, 0}, {0, 1}};
     edge.SetPoints(bent, 3);
-    EXPECT_EQ(edge.GetShapeCount(), 2);
+    EXPECT_EQ(edge.GetShapeCount(), 1) << "the path is one shape, however its segments are held";
+    EXPECT_EQ(edge.GetFixtures().size(), 2u) << "a two-sided edge per segment";
     EXPECT_EQ(edge.GetEdgeCount(), 2);
 }
 
@@ -250,7 +251,7 @@ TEST_F(Collider2DTest, CollidersMoveBetweenBodiesAsTheyComeAndGo)
     EXPECT_EQ(box.GetBody(), rootBody.GetBody()) << "back to the next body up";
     EXPECT_TRUE(SamePoints(WorldCorners(*box.GetFixtures().at(0)), corners));
     DestroyObjectHighLevel(&rootBody);
-    EXPECT_EQ(box.GetBody(), &GetPhysics2DWorld()->GetGroundBody()) << "then the ground";
+    EXPECT_TRUE(GetPhysics2DWorld()->IsShapeBody(box.GetBody())) << "then a static body of its own";
     EXPECT_TRUE(SamePoints(WorldCorners(*box.GetFixtures().at(0)), corners));
 
     box.SetEnabled(false);
@@ -429,4 +430,47 @@ TEST_F(Collider2DTest, CollidersAndBodiesOutliveTheirWorld)
     box.SetSize(Vector2f(2, 2));
     edge.RefilterFixtures();
     TransformOf(object).SetPosition(Vector3f(1, 1, 0));
+}
+
+// Colliders without a rigid body each have a static body of their own: adding or removing one
+// never walks the others' shapes, and the oldest can go first while the rest stay as they were.
+// An edge's segments share its body, which goes with the edge.
+TEST_F(Collider2DTest, CollidersWithoutARigidBodyEachHaveAStaticBodyOfTheirOwn)
+{
+    b2World& world = GetPhysics2DWorld()->GetWorld();
+    const int before = world.GetBodyCount();
+    std::vector<BoxCollider2D*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(&Add<BoxCollider2D>(Make("Static", Vector3f(float(i) * 3, 0, 0))));
+    EXPECT_EQ(world.GetBodyCount(), before + 5);
+    for (BoxCollider2D* box : boxes)
+    {
+        EXPECT_TRUE(GetPhysics2DWorld()->IsShapeBody(box->GetBody()));
+        EXPECT_EQ(box->GetBody()->GetFixtureList()->GetNext(), nullptr) << "one shape a body";
+    }
+    const std::vector<b2Vec2> last = WorldCorners(*boxes[4]->GetFixtures()[0]);
+    DestroyObjectHighLevel(boxes[0]);
+    boxes.erase(boxes.begin());
+    EXPECT_EQ(world.GetBodyCount(), before + 4);
+    EXPECT_TRUE(SamePoints(WorldCorners(*boxes[3]->GetFixtures()[0]), last));
+    // A falling box still lands on one of them.
+    Kavri::GameObject& faller = Make("Faller", Vector3f(3, 2, 0));
+    AddBody(faller);
+    Add<BoxCollider2D>(faller);
+    Step(100);
+    EXPECT_NEAR(TransformOf(faller).GetPosition().y, 1, 0.05f);
+
+    Kavri::GameObject& path = Make("Path", Vector3f(0, -10, 0));
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(path);
+    std::vector<Vector2f> points;
+    for (int i = 0; i < 1000; ++i)
+        points.emplace_back(float(i), float(i % 2));
+    edge.SetPoints(points.data(), int(points.size()));
+    EXPECT_EQ(edge.GetShapeCount(), 999);
+    const int withEdge = world.GetBodyCount();
+    edge.SetPoints(points.data(), 500);
+    EXPECT_EQ(edge.GetShapeCount(), 499);
+    EXPECT_EQ(world.GetBodyCount(), withEdge) << "the old body went with the old segments";
+    DestroyObjectHighLevel(&edge);
+    EXPECT_EQ(world.GetBodyCount(), withEdge - 1);
 }

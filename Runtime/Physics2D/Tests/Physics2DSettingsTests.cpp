@@ -42,7 +42,8 @@ TEST(Physics2DSettings, ValuesAreClampedIntoTheirRanges)
     {
         int given, stored;
     };
-    const IterationCase iterations[] = {{0, 1}, {-5, 1}, {1, 1}, {2, 2}, {-2147483647 - 1, 1}};
+    const IterationCase iterations[] = {
+        {0, 1}, {-5, 1}, {1, 1}, {2, 2}, {-2147483647 - 1, 1}, {1000, 1000}, {1001, 1000}, {2147483647, 1000}};
     for (const IterationCase& c : iterations)
     {
         Physics2DSolverSettings settings;

@@ -3,6 +3,7 @@
 // refused hostile values.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/TwoSidedEdges.h"
@@ -323,4 +324,58 @@ TEST(Physics2DWorld, SensorPairsNeedADynamicBody)
         world.SetContactListener(nullptr);
         EXPECT_EQ(counter.begun, c.contacts);
     }
+}
+
+// Shapes made and destroyed in batches: the body's mass is the sum of the shapes left, each
+// keeping its own density, in whichever order they go; inside a step a fixture asked to go twice
+// goes once, right after it.
+TEST(Physics2DWorld, BatchesOfShapesLeaveTheOthersDensitiesAndMass)
+{
+    Physics2DWorld world(b2Vec2(0, 0));
+    b2BodyDef definition;
+    definition.type = b2_dynamicBody;
+    b2Body* body = world.CreateBody(definition);
+    std::vector<b2PolygonShape> boxes(4);
+    std::vector<const b2Shape*> shapes;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        boxes[i].SetAsBox(0.5f, 0.5f, b2Vec2(float(i) * 2, 0), 0);
+        shapes.push_back(&boxes[i]);
+    }
+    std::vector<b2Fixture*> made;
+    for (float density : {1.0f, 2.0f, 3.0f, 4.0f})
+    {
+        b2FixtureDef fixture;
+        fixture.density = density;
+        const std::vector<b2Fixture*> one = world.CreateFixtures(*body, fixture, &shapes[made.size()], 1);
+        made.insert(made.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_FLOAT_EQ(body->GetMass(), 10);
+    // The oldest and the newest go together: the middle two keep densities 2 and 3.
+    world.DestroyFixtures({made[0], made[3]});
+    EXPECT_FLOAT_EQ(body->GetMass(), 5);
+    EXPECT_FLOAT_EQ(made[1]->GetDensity(), 2);
+    EXPECT_FLOAT_EQ(made[2]->GetDensity(), 3);
+
+    class TwiceInTheStep : public b2ContactListener
+    {
+    public:
+        Physics2DWorld* world = nullptr;
+        b2Fixture* victim = nullptr;
+        void BeginContact(b2Contact*) override
+        {
+            world->DestroyFixture(victim);
+            world->DestroyFixtures({victim, victim});
+        }
+    } listener;
+    listener.world = &world;
+    listener.victim = made[1];
+    MakeBox(world, b2_staticBody, b2Vec2(2, 0), b2Vec2(5, 5));
+    world.SetContactListener(&listener);
+    StepFor(world, 0.1f);
+    world.SetContactListener(nullptr);
+    EXPECT_EQ(body->GetFixtureList(), made[2]);
+    EXPECT_EQ(made[2]->GetNext(), nullptr);
+    EXPECT_FLOAT_EQ(body->GetMass(), 3);
 }

@@ -1,9 +1,12 @@
 // 2D rigid bodies in motion: one-step moves that keep the user's velocity, gravity and drag,
 // velocities, forces and impulses against their closed forms, sleep modes, the kinematic switch,
-// Transforms moved by the user, constant forces, and hostile values.
+// Transforms moved by the user, constant forces, hostile values, and an animator's root motion.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include "Runtime/ObjectModel/Messages/AnimatorMoveData.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DSceneFixture.h"
@@ -302,4 +305,80 @@ TEST_F(Rigidbody2DMotionTest, MassOverridesAndSimulation)
     m_Body->SetSimulated(true);
     Step(10);
     EXPECT_LT(TransformOf(*m_Object).GetPosition().y, 0);
+}
+
+namespace
+{
+double StillClock() { return 0.0; }
+
+// The root motion an animator hands over through "OnAnimatorMoveBuiltin", sent as the animator
+// sends it, in frames of 1/50 s: (0.1, 0.2) over a frame is a velocity of (5, 10).
+class Rigidbody2DRootMotionTest : public Rigidbody2DMotionTest
+{
+protected:
+    void SetUp() override
+    {
+        Rigidbody2DMotionTest::SetUp();
+        m_Time->SetClock(&StillClock);
+        m_Time->ResetTime(true);
+        m_Time->SetCaptureFramerate(50);
+        m_Time->Update();
+        m_Time->Update();
+    }
+    AnimatorMoveData Send(float gravityWeight, uint8_t handled = 0)
+    {
+        AnimatorMoveData move;
+        move.deltaPosition = Vector3f(0.1f, 0.2f, 0);
+        move.rotation = AxisAngleToQuaternion(Vector3f(0, 0, 1), 30.0f * 0.017453292f); // 30 degrees about z
+        move.gravityWeight = gravityWeight;
+        move.handled = handled;
+        MessageData data;
+        data.SetRecord(&move, kAnimatorMoveMessageParameter);
+        m_Object->SendMessageAny(kAnimatorMoveBuiltin, data);
+        return move;
+    }
+};
+} // namespace
+
+TEST_F(Rigidbody2DRootMotionTest, AKinematicBodyIsPlacedAtOnce)
+{
+    m_Body->SetIsKinematic(true);
+    m_Body->SetPosition(Vector2f(0, 5));
+    EXPECT_EQ(1, Send(0).handled);
+    EXPECT_NEAR(m_Body->GetPosition().x, 0.1f, 1e-5f);
+    EXPECT_NEAR(m_Body->GetPosition().y, 5.2f, 1e-5f);
+    EXPECT_NEAR(m_Body->GetRotation(), 30.0f, 1e-3f);
+    // Motion another component took is left alone.
+    Send(0, 1);
+    EXPECT_NEAR(m_Body->GetPosition().y, 5.2f, 1e-5f);
+}
+
+TEST_F(Rigidbody2DRootMotionTest, ADynamicBodyMovesByVelocityWithTheGravityWeightsShareOfItsFall)
+{
+    struct Case
+    {
+        const char* what;
+        float weight;
+        float velocityY; // after one step under gravity 9.81 down
+    };
+    const Case cases[] = {
+        {"weight 0: the animation's vertical motion, gravity cancelled", 0, 10},
+        {"weight 1: the body's own vertical speed (0), then the fall", 1, -9.81f * 0.02f},
+        {"weight 0.5: half of each, half of gravity", 0.5f, 5 - 0.5f * 9.81f * 0.02f},
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A fresh body each time, apart from the others.
+        m_Object = &Make("Body", Vector3f(x += 10, 0, 0));
+        m_Body = &AddBody(*m_Object);
+        Add<BoxCollider2D>(*m_Object);
+        EXPECT_EQ(1, Send(c.weight).handled);
+        EXPECT_NEAR(m_Body->GetVelocity().x, 5, 1e-4f);
+        Step();
+        EXPECT_NEAR(m_Body->GetVelocity().x, 5, 1e-3f);
+        EXPECT_NEAR(m_Body->GetVelocity().y, c.velocityY, 1e-3f);
+        EXPECT_NEAR(m_Body->GetRotation(), 30.0f, 1e-2f) << "turned to the rotation in the step";
+    }
 }

@@ -45,6 +45,7 @@ TEST_F(CameraTargetTest, ScriptTargetBuffersMustAllComeFromTexturesOrTheScreenAn
     const char* const kMixDepth = "You're trying to mix color and depth buffers from RenderTexture and from screen.";
     const char* const kSize = "Camera.SetTargetBuffers can only accept RenderBuffers with same size.";
     const char* const kReleased = "Camera.SetTargetBuffers: a RenderBuffer of a released RenderTexture";
+    const char* const kCount = "Invalid color buffer count for SetTargetBuffers";
     RenderTexture& a = *MakeCreatedTexture(64, 32);
     RenderTexture& b = *MakeCreatedTexture(64, 32);
     RenderTexture& small = *MakeCreatedTexture(16, 16);
@@ -65,6 +66,8 @@ TEST_F(CameraTargetTest, ScriptTargetBuffersMustAllComeFromTexturesOrTheScreenAn
         {"colours of two sizes", {Color(a), Color(small)}, Depth(a), kSize},
         {"a depth of another size", {Color(a)}, Depth(small), kSize},
         {"a colour buffer kept from before its texture was released", {Color(a), stale}, Depth(a), kReleased},
+        {"no colour buffer", {}, Depth(a), kCount},
+        {"nine colour buffers", std::vector<ScriptingRenderBuffer>(9, Color(a)), Depth(a), kCount},
         {"two colours and a depth of one size", {Color(a), Color(b)}, Depth(b), nullptr},
     };
     for (const auto& c : cases)
@@ -73,7 +76,7 @@ TEST_F(CameraTargetTest, ScriptTargetBuffersMustAllComeFromTexturesOrTheScreenAn
         camera.AddToManager();
         KavriTestSupport::LogCapture logCapture;
         camera.SetTargetBuffersScript(int(c.colors.size()), c.colors.data(), c.depth);
-        for (const char* error : {kMixColors, kMixDepth, kSize, kReleased})
+        for (const char* error : {kMixColors, kMixDepth, kSize, kReleased, kCount})
             EXPECT_EQ(error == c.error ? 1 : 0, logCapture.Count(error)) << c.what << "\n" << logCapture.Text();
         // A refused call changes nothing: the camera stays a screen camera.
         const bool accepted = c.error == nullptr;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -265,6 +266,53 @@ TEST_F(SkinnedMesh, BoundsFollowTheBonesOnlyWhileMarkedDirty)
     renderer->SetUpdateWhenOffscreen(true);
     renderer->GetSkinnedMeshLocalAABB(box);
     EXPECT_NEAR(21.0f, box.GetMax().x, kSkinTolerance) << "update when off screen: from the bones every time";
+}
+
+TEST_F(SkinnedMesh, TheUpdatePassKeepsTheSceneBoundsOnTheBonesOfARootBoneOrUpdateWhenOffscreen)
+{
+    // The scene's bounds for the renderer after a frame's update pass and bounds refresh; the
+    // bones move without telling the renderer.
+    const auto sceneBounds = [&] {
+        Renderer::UpdateAllRenderersInternal();
+        RendererScene& scene = GetRendererScene();
+        scene.RecalculateDirtyBounds();
+        return scene.GetBounds()[renderer->GetSceneHandle()];
+    };
+    struct Case
+    {
+        const char* what;
+        bool rootBone;   // bone 0 is the root bone: the stored box moves with it
+        bool offscreen;  // update when off-screen: the box is made from the bones every frame
+        float expectedX; // the box's largest x after bone 0 moved to x 100 and bone 1 to x 30
+    };
+    const Case cases[] = {
+        {"root bone", true, false, 111.0f},
+        {"update when off-screen", false, true, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TransformOf(*bones[0]).SetLocalPosition(Vector3f(0, 0, 0));
+        TransformOf(*bones[1]).SetLocalPosition(Vector3f(10, 0, 0));
+        renderer->SetRootBone(c.rootBone ? &TransformOf(*bones[0]) : nullptr);
+        renderer->SetUpdateWhenOffscreen(c.offscreen);
+        renderer->SetTransformDirty();
+        EXPECT_NEAR(11.0f, sceneBounds().GetMax().x, kSkinTolerance);
+        EXPECT_TRUE(renderer->IsInUpdateList()) << "it stays in the update list for the next frame";
+
+        TransformOf(*bones[0]).SetLocalPosition(Vector3f(100, 0, 0));
+        TransformOf(*bones[1]).SetLocalPosition(Vector3f(30, 0, 0));
+        EXPECT_NEAR(c.expectedX, sceneBounds().GetMax().x, kSkinTolerance);
+        // Moved back, it is found where it stands again.
+        TransformOf(*bones[0]).SetLocalPosition(Vector3f(0, 0, 0));
+        TransformOf(*bones[1]).SetLocalPosition(Vector3f(10, 0, 0));
+        EXPECT_NEAR(11.0f, sceneBounds().GetMax().x, kSkinTolerance);
+    }
+    // Neither: the renderer leaves the update list after the pass.
+    renderer->SetRootBone(nullptr);
+    renderer->SetUpdateWhenOffscreen(false);
+    Renderer::UpdateAllRenderersInternal();
+    EXPECT_FALSE(renderer->IsInUpdateList());
 }
 
 TEST_F(SkinnedMesh, OnlyAnUnskinnedMeshDrawsWithTheRootsScale)

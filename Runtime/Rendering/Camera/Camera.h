@@ -253,7 +253,7 @@ public:
     // The script's form (a buffer whose render texture resolves to nothing is the screen's; a null
     // surface stands for the back buffer's): every buffer from the screen or every one from render
     // textures, all of one size, none kept from before its texture was released; anything else is
-    // refused with an error and changes nothing.
+    // refused with an error and changes nothing, as is a count outside 1 to 8.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
     // The surfaces set by SetTargetBuffers while every one still belongs to its live render
     // texture; false for the screen, a target texture, or surfaces whose texture was destroyed or

@@ -65,7 +65,11 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
                                      RenderSurfaceHandle depth, RenderTexture* originatingRT,
                                      const int32_t* bufferTextureIDs)
 {
-    count = std::clamp(count, 1, kMaxTargetColorBuffers);
+    if (count < 1 || count > kMaxTargetColorBuffers || colors == nullptr)
+    {
+        ErrorString("Invalid color buffer count for SetTargetBuffers");
+        return;
+    }
     const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
     if (id == m_TargetTexture.GetInstanceID())
     {
@@ -103,7 +107,11 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
 
 void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth)
 {
-    count = std::clamp(count, 1, kMaxTargetColorBuffers);
+    if (count < 1 || count > kMaxTargetColorBuffers || colors == nullptr)
+    {
+        ErrorString("Invalid color buffer count for SetTargetBuffers");
+        return;
+    }
     // A buffer kept from before its texture was released names a freed surface: refused before
     // anything reads it.
     for (int i = 0; i <= count; ++i)

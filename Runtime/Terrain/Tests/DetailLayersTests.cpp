@@ -79,3 +79,61 @@ TEST_F(DetailLayersTest, UnknownLayersAndAnEmptyGridAreRefused)
             EXPECT_TRUE(patch.layerIndices.empty());
     }
 }
+
+// Rectangles wholly beside the grid touch no sample, while a rectangle overlapping it reads and
+// paints just its part inside. The last patch holds counts, so a rectangle clamped onto it would
+// write before the caller's array (the sanitizer build stops there).
+TEST_F(DetailLayersTest, RectanglesBesideTheGridTouchNoSample)
+{
+    const std::vector<int> ones(64 * 64, 1);
+    details().SetLayer(0, 0, 64, 64, 0, ones.data());
+    const struct
+    {
+        int x, y, width, height;
+        int expectedTotal; // -1 for every element left as given
+    } cases[] = {
+        {64, 0, 2, 2, -4}, {0, 64, 3, 1, -3},      {100000, 100000, 2, 2, -4}, {-5, 0, 4, 1, -4},
+        {0, -9, 1, 8, -8}, {62, 62, 4, 4, 4 - 12}, {-2, -2, 4, 4, 4 - 12},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<int> out = Read(c.x, c.y, c.width, c.height, 0);
+        int total = 0;
+        for (int value : out)
+            total += value;
+        EXPECT_EQ(total, c.expectedTotal) << c.x << " " << c.y;
+        const std::vector<int> zeros(size_t(c.width) * size_t(c.height), 0);
+        details().SetLayer(c.x, c.y, c.width, c.height, 0, zeros.data());
+    }
+    // Only the two overlapping rectangles' corners were cleared.
+    const std::vector<int> all = Read(0, 0, 64, 64, 0);
+    int total = 0;
+    for (int value : all)
+        total += value;
+    EXPECT_EQ(total, 64 * 64 - 8);
+}
+
+// The grid's side stays within 4096 samples: a script asking for a hundred million samples gets
+// a 512 x 512 patch grid (not 10000 x 10000 patch records, gigabytes) and a warning.
+TEST_F(DetailLayersTest, DetailResolutionsBeyondTheLargestGridAreLowered)
+{
+    const struct
+    {
+        int resolution, perPatch;
+        int patchCount, patchSamples;
+        bool warned;
+    } cases[] = {
+        {64, 16, 4, 16, false},       {4096, 8, 512, 8, false},
+        {100000000, 8, 512, 8, true}, {2147483647, 1000, 4, 1000, true},
+        {-5, 16, 0, 16, false},       {4096, 3000, 4, 1000, false},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        details().SetDetailResolution(c.resolution, c.perPatch);
+        EXPECT_EQ(details().GetPatchCount(), c.patchCount) << c.resolution;
+        EXPECT_EQ(details().GetPatchSamples(), c.patchSamples) << c.resolution;
+        EXPECT_EQ(details().GetPatches().size(), size_t(c.patchCount) * size_t(c.patchCount));
+        EXPECT_EQ(log.Contains("is more than the 4096 a terrain holds; 4096 is used."), c.warned) << log.GetText();
+    }
+}

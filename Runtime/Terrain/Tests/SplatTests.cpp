@@ -2,6 +2,7 @@
 // weights read and written, the base map's colour worked out from the weights and the layers'
 // texels, and the splat materials filled per pass.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -342,4 +343,46 @@ TEST_F(SplatTest, BaseMapsOfAnAssetThatNeverAwakesGoWithIt)
     loading.join();
     EXPECT_EQ(data->GetSplatDatabase().GetBasemap(), nullptr);
     data->GetSplatDatabase().SetSplatPrototypes({});
+}
+
+// Layer values scripts or stored data may spoil: those that are not finite take their defaults
+// with one warning naming the layer and field; huge finite tilings and offsets are kept. Each
+// builds the base maps (the sanitizer build stops at a conversion of NaN or of a value beyond
+// the integers).
+TEST_F(SplatTest, LayerValuesThatAreNoNumbersTakeTheirDefaults)
+{
+    const struct
+    {
+        const char* what;
+        void (*spoil)(SplatPrototype&);
+        const char* warning; // null: none
+    } cases[] = {
+        {"NaN metallic", [](SplatPrototype& l) { l.specularMetallic.w = std::nanf(""); },
+         "splat layer 0's specularMetallic is not finite; the default is used."},
+        {"infinite specular", [](SplatPrototype& l) { l.specularMetallic.x = INFINITY; },
+         "splat layer 0's specularMetallic is not finite; the default is used."},
+        {"NaN offset", [](SplatPrototype& l) { l.tileOffset.x = std::nanf(""); },
+         "splat layer 0's tileOffset is not finite; the default is used."},
+        {"infinite tile size", [](SplatPrototype& l) { l.tileSize.y = -INFINITY; },
+         "splat layer 0's tileSize is not finite; the default is used."},
+        {"huge offsets", [](SplatPrototype& l) { l.tileOffset = Vector2f(3e38f, -3e38f); }, nullptr},
+        {"tiny tiles", [](SplatPrototype& l) { l.tileSize = Vector2f(1e-30f, 1e-30f); }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<SplatPrototype> layers = Layers({ColorRGBA32(10, 20, 30, 255)});
+        c.spoil(layers[0]);
+        KavriTestSupport::LogCapture log;
+        splats().SetSplatPrototypes(layers);
+        if (c.warning != nullptr)
+            EXPECT_EQ(1, log.Count(c.warning)) << log.Text();
+        else
+            EXPECT_EQ(0, log.Count("is not finite")) << log.Text();
+        const SplatPrototype& kept = splats().GetSplatPrototypes()[0];
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(std::isfinite(kept.specularMetallic[i]));
+        EXPECT_NE(splats().GetBasemap(), nullptr);
+        EXPECT_NE(splats().GetSpecularMetallicBasemap(), nullptr);
+    }
 }

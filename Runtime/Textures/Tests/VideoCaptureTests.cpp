@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include "External/V4L2/V4L2TestSource.h"
@@ -99,6 +100,11 @@ protected:
     void SetUp() override
     {
         EnsureTextureClassesRegistered();
+        // The process-wide manager as a player starts it, before anything was granted: a test
+        // that ran earlier in this process may have granted the web camera.
+        UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+        authorization.~UserAuthorizationManager();
+        new (&authorization) UserAuthorizationManager();
         s_Script = &m_Script;
         m_PreviousHooks = GetVideoCaptureBackendHooks();
         GetVideoCaptureBackendHooks().createBackend = []() -> std::unique_ptr<VideoCaptureBackend> {
@@ -274,11 +280,10 @@ TEST(VideoCaptureDevices, AStalledDeviceIsReopenedAndAFailedReopenAnswersMinusOn
     EXPECT_FALSE(manager.GetRecord(0).ready);
 }
 
-// First of the texture tests: the grant of the others lasts for the rest of the process.
 TEST_F(UngrantedWebCamTextureTest, PlayWithoutTheUsersLeaveOpensNothingUntilItIsGranted)
 {
     UserAuthorizationManager& authorization = GetUserAuthorizationManager();
-    ASSERT_FALSE(authorization.HasUserAuthorization(kUserAuthorizationWebCam)) << "runs before any grant";
+    ASSERT_FALSE(authorization.HasUserAuthorization(kUserAuthorizationWebCam)) << "a fresh manager has granted nothing";
     SetDevices({"Cam"});
     WebCamTexture* texture = NewTexture("Cam");
     {

@@ -83,6 +83,36 @@ TEST_F(CanvasGatherTest, AnInactiveRendererKeepsItsPlaceButIsNotDrawn)
     EXPECT_EQ(4u, entry.mesh->GetVertexCount());
 }
 
+TEST_F(CanvasGatherTest, ARendererDeactivatedAfterItWasDrawnGoesAtTheNextUpdateAndComesBackWhenActivated)
+{
+    struct Case
+    {
+        const char* what;
+        bool parent; // deactivate the panel above the image rather than the image itself
+    };
+    for (const Case& c : {Case{"itself", false}, Case{"its parent", true}})
+    {
+        SCOPED_TRACE(c.what);
+        Canvas& canvas = MakeCanvas("canvas", Canvas::kScreenSpaceOverlay);
+        Kavri::GameObject& panel = Make("panel", &canvas.GetGameObject());
+        CanvasRenderer& image = Image("image", panel, 0, 0, 10, 10, Kavri::Material::GetDefault());
+        Image("other", canvas.GetGameObject(), 20, 0, 10, 10, Kavri::Material::GetDefault());
+        ASSERT_TRUE(canvas.UpdateBatches());
+        ASSERT_EQ(8u, canvas.GetBatchedMeshes().at(0).mesh->GetVertexCount());
+
+        Kavri::GameObject& switched = c.parent ? panel : image.GetGameObject();
+        switched.SetSelfActive(false);
+        ASSERT_TRUE(canvas.UpdateBatches());
+        EXPECT_EQ(0, canvas.GetBatchData().elements[0].vertexCount);
+        EXPECT_EQ(4u, canvas.GetBatchedMeshes().at(0).mesh->GetVertexCount());
+
+        switched.SetSelfActive(true);
+        ASSERT_TRUE(canvas.UpdateBatches());
+        EXPECT_EQ(4, canvas.GetBatchData().elements[0].vertexCount);
+        EXPECT_EQ(8u, canvas.GetBatchedMeshes().at(0).mesh->GetVertexCount());
+    }
+}
+
 TEST_F(CanvasGatherTest, QuadsOfOneMaterialBecomeOneSubMeshInCanvasSpace)
 {
     Canvas& canvas = MakeCanvas("canvas", Canvas::kScreenSpaceOverlay);
@@ -121,6 +151,18 @@ TEST_F(CanvasGatherTest, ACanvasFadedToZeroKeepsAnEmptyEntryAndDrawsNothing)
     EXPECT_FALSE(canvas.UpdateBatches());
     ASSERT_EQ(1u, canvas.GetBatchedMeshes().size());
     EXPECT_EQ(0, canvas.GetBatchedMeshes().at(0).GetSubMeshCount());
+}
+
+TEST_F(CanvasGatherTest, ACanvasFadedToZeroAfterItDrewDrawsNothingUntilItIsFadedIn)
+{
+    Canvas& canvas = MakeCanvas("canvas", Canvas::kScreenSpaceOverlay);
+    CanvasGroup& group = Add<CanvasGroup>(canvas.GetGameObject());
+    Image("image", canvas.GetGameObject(), 0, 0, 10, 10, Kavri::Material::GetDefault());
+    ASSERT_TRUE(canvas.UpdateBatches());
+    group.SetAlpha(0);
+    EXPECT_FALSE(canvas.UpdateBatches());
+    group.SetAlpha(1);
+    EXPECT_TRUE(canvas.UpdateBatches());
 }
 
 TEST_F(CanvasGatherTest, SeventyThousandVerticesNeedTwoMeshesAndOneBatchOfThemIsRefused)

@@ -38,8 +38,11 @@
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/GISystemFileSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
+#include "Tests/Fuzz/Seeds/ProceduralPackageSeeds.h"
 #include "Tests/Fuzz/Seeds/ContentStreamSeeds.h"
 #include "Tests/Fuzz/Seeds/NavigationSeeds.h"
+#include "Tests/Fuzz/Seeds/AnimatorConstantSeeds.h"
+#include "Tests/Fuzz/Seeds/ParticleSeeds.h"
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
 #include "Tests/Fuzz/Seeds/TerrainSeeds.h"
 #include "Tests/Fuzz/Seeds/RenderingBindingSeeds.h"
@@ -376,8 +379,11 @@ int main(int argc, char** argv)
     WriteRenderingBindingSeeds(&Emit);
     WriteAudioMixerSeeds(&Emit);
     WritePhysics2DSeeds(&Emit);
+    WriteParticleSeeds(&Emit);
+    WriteAnimatorConstantSeeds(&Emit);
     WriteContentStreamSeeds(&Emit);
     WriteTerrainSeeds(&Emit);
+    WriteProceduralPackageSeeds(&Emit);
     WriteNavigationSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;

@@ -17,6 +17,9 @@ void WriteTerrainSeeds(TerrainSeedEmitter emit)
     for (size_t i = 0; i < hills.size(); ++i)
         hills[i] = 0.5f + 0.3f * std::sin(float(i % 65) * 0.4f) * std::cos(float(i / 65) * 0.3f);
     heightmap.SetHeights(0, 0, 65, 65, hills.data(), false);
+    // Small splat maps: the target passes over inputs whose maps would take long to build.
+    data.GetSplatDatabase().SetAlphamapResolution(16);
+    data.GetSplatDatabase().SetBaseMapResolution(32);
     data.GetSplatDatabase().GetSplatPrototypes().resize(5);
     data.GetSplatDatabase().GetAlphaTextures().resize(2);
     data.GetTreeDatabase().GetTreePrototypes().resize(1);

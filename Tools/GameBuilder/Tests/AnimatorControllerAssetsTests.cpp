@@ -24,13 +24,15 @@
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Tools/GameBuilder/AnimatorControllerCompiler.h"
+#include "Tools/GameBuilder/GenericClipCompiler.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
 {
 const char* const kHeroGame = R"({"companyName": "Studio", "productName": "Hero",
-  "animationClips": [{"path": "Anim/Idle", "legacy": false}, {"path": "Anim/Walk", "legacy": false},
-                     {"path": "Anim/Run", "legacy": false}, {"path": "Anim/Fall", "legacy": false},
+  "animationClips": [{"path": "Anim/Idle", "legacy": false, "wrapMode": "loop"},
+                     {"path": "Anim/Walk", "legacy": false, "wrapMode": "loop"},
+                     {"path": "Anim/Run", "legacy": false, "wrapMode": "loop"}, {"path": "Anim/Fall", "legacy": false},
                      {"path": "Anim/Wave", "legacy": false}],
   "animatorControllers": [{"path": "Anim/Hero",
     "parameters": [{"name": "Speed", "type": "float", "default": 0.5}, {"name": "Direction", "type": "float"},
@@ -108,11 +110,11 @@ TEST_F(AnimatorControllerAssetsTest, ControllersReadBackCheckedAndAsCompiled)
     GameDescription game;
     std::string error;
     ASSERT_TRUE(ReadGameDescription(kHeroGame, "game.json", game, error)) << error;
-    std::vector<std::string> clipPaths;
+    std::vector<ControllerClip> gameClips;
     for (const AnimationClipAssetDescription& clip : game.animationClips)
-        clipPaths.push_back(clip.path);
+        gameClips.push_back({clip.path, clip.wrapMode == kLoopWrapMode});
     AnimationMemoryList memory;
-    CompiledAnimatorController compiled = CompileAnimatorController(game.animatorControllers[0], clipPaths, memory);
+    CompiledAnimatorController compiled = CompileAnimatorController(game.animatorControllers[0], gameClips, memory);
     ControllerConstant& loaded = const_cast<ControllerConstant&>(*constant);
     EXPECT_EQ(BlobTransferTest::Write<false>(loaded), BlobTransferTest::Write<false>(*compiled.constant));
 
@@ -158,6 +160,15 @@ TEST_F(AnimatorControllerAssetsTest, ControllersReadBackCheckedAndAsCompiled)
     EXPECT_TRUE(move.m_IKOnFeet);
     EXPECT_FALSE(move.m_WriteDefaultValues);
     EXPECT_EQ(move.m_TagID, ID("Moving"));
+    // A state loops when its motion does throughout: Idle's clip and Move's two clips loop; Mix
+    // blends in Wave, which does not, and Fall's clip does not.
+    const struct
+    {
+        uint32_t state;
+        bool loops;
+    } loops[] = {{0, true}, {1, true}, {5, false}, {6, false}};
+    for (const auto& c : loops)
+        EXPECT_EQ(machine.m_StateConstantArray[c.state]->m_Loop, c.loops) << c.state;
 
     // Transitions: to a state, to a sub-state machine's entry, to the exit, with their settings.
     const TransitionConstant& toMove = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];

@@ -244,6 +244,16 @@ TEST_F(Physics2DWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 
 TEST(Physics2DDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
 {
+    // Point lists one point past the bound: every segment of an edge is a shape in the world.
+    const auto pointList = [](size_t count) {
+        std::string list = "[";
+        for (size_t i = 0; i < count; ++i)
+            list += std::string(i == 0 ? "" : ", ") + "[" + std::to_string(i % 1000) + ", " + std::to_string(i / 1000) +
+                    "]";
+        return list + "]";
+    };
+    const std::string longEdge = R"("points": )" + pointList(10001);
+    const std::string longPolygon = R"("paths": [)" + pointList(6000) + ", " + pointList(4001) + "]";
     const struct
     {
         const char* what;
@@ -285,6 +295,10 @@ TEST(Physics2DDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "component PolygonCollider2D: field 'paths' must be an array of paths"},
         {"a polygon point not a pair", "PolygonCollider2D", R"("paths": [[[0, 0], [1, 0], [1]]])", "",
          "component PolygonCollider2D: field 'paths'"},
+        {"an edge of too many points", "EdgeCollider2D", longEdge.c_str(), "",
+         "component EdgeCollider2D: field 'points' holds 10001 points, more than the 10000 a 2D collider takes"},
+        {"polygon paths of too many points", "PolygonCollider2D", longPolygon.c_str(), "",
+         "component PolygonCollider2D: field 'paths' holds 10001 points, more than the 10000 a 2D collider takes"},
         {"a collider's unknown material", "BoxCollider2D", R"("material": "Ice")", "",
          "component BoxCollider2D: field 'material' names 'Ice', which is not the path of one of the game's 2D"},
         {"a torque of text", "ConstantForce2D", R"("torque": "a lot")", "",

@@ -1,9 +1,9 @@
-// Every rendering binding (and the Animator's) that takes numbers, called by a script with NaN, infinities, zero,
-// negative and huge values on the real runtime with a recording device; those that take engine
-// objects or text, with null and destroyed objects; every member of a destroyed instance: each
-// call raises or clamps, and none reaches undefined behaviour (the sanitizer build ends the
-// process on the first that does).
-// The same for every member that takes an array, given null and empty arrays.
+// Every rendering, audio, text, 2D physics and Animator binding, and those of the particle,
+// legacy particle, canvas, terrain, tree, wind, navigation, GI and caching areas, that takes
+// numbers, called by a script with NaN, infinities, zero, negative and huge values on the real runtime with a recording
+// device; those that take engine objects or text, with null and destroyed objects; every member of a destroyed
+// instance: each call raises or clamps, and none reaches undefined behaviour (the sanitizer build ends the process on
+// the first that does). The same for every member that takes an array, given null and empty arrays.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
@@ -179,3 +179,44 @@ INSTANTIATE_TEST_SUITE_P(RenderingBindings, NullArraySweep, testing::ValuesIn(kA
 // parameters, huge recorder frame counts, goal indices outside the limbs), null types and names,
 // and on a destroyed instance.
 TEST(AnimatorArgumentSweep, HostileNumbersAreRefusedOrIgnored) { ExpectTheSweepSurvives("Animator"); }
+
+namespace
+{
+// The bindings of the particle, legacy particle, 2D edge, canvas, terrain, tree, wind,
+// navigation, GI and caching areas, with the 2D settings loaded (the edge collider
+// reaches the world).
+class NewerAreasArgumentSweep : public testing::TestWithParam<const char*>
+{
+protected:
+    ScopedPhysics2DSettings m_Settings;
+};
+
+const char* const kNewerAreasSweptTypes[] = {
+    "ParticleSystem",
+    "ParticleSystemRenderer",
+    "EllipsoidParticleEmitter",
+    "MeshParticleEmitter",
+    "ParticleAnimator",
+    "ParticleRenderer",
+    "EdgeCollider2D",
+    "Canvas",
+    "CanvasGroup",
+    "CanvasRenderer",
+    "RectTransformUtility",
+    "Terrain",
+    "TerrainData",
+    "TerrainCollider",
+    "Tree",
+    "WindZone",
+    "NavMesh",
+    "NavMeshAgent",
+    "NavMeshObstacle",
+    "OffMeshLink",
+    "DynamicGI",
+    "Caching",
+};
+} // namespace
+
+TEST_P(NewerAreasArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(NewerBindings, NewerAreasArgumentSweep, testing::ValuesIn(kNewerAreasSweptTypes));

@@ -248,8 +248,10 @@ TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
 {
     ScopedAudioManager audio;
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ(RunAudioComponentTest("PlayPauseAndStop"), "False 0 1 24000 True False False");
+    EXPECT_EQ(RunAudioComponentTest("PlayPauseAndStop"), "False 0 1 24000 True False False 0");
     EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value from script ignored!"));
+    EXPECT_EQ(2, log.Count("rolloffFactor is not supported anymore.")) << log.Text();
+    EXPECT_EQ(1, log.Count("minVolume is not supported anymore.")) << log.Text();
 }
 
 TEST(AudioComponentBindings, ClipShapesTimesAndDelaysPastTheirRangesAreRefusedOrClamped)

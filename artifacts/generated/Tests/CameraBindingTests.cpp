@@ -44,6 +44,7 @@ TEST(CameraBindings, CopiesReplacementShadersAndTargets)
     KavriTestSupport::LogCapture log;
     EXPECT_EQ("33 1 True True", RunCameraTest("Copies"));
     EXPECT_EQ(1, log.Count("Camera to copy from must not be null")) << log.Text();
+    EXPECT_EQ(2, log.Count("Invalid color buffer count for SetTargetBuffers")) << log.Text();
 }
 
 TEST(CameraBindings, MisuseRaisesWithTheEngineTexts)

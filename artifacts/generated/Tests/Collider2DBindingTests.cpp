@@ -23,9 +23,10 @@ TEST(Collider2DBindings, ScriptsShapeBoxesCirclesAndEdges)
     KavriTestSupport::LogCapture log;
     // A 2 x 1 box at (3, 4): one shape, bounds centred there with half extents (1, 0.5); with a
     // body and an offset of (1, 0) the point (4.9, 4) lies inside. A NaN size is refused; an edge
-    // starts flat with two points, takes three, refuses null and NaN points and resets to two.
+    // starts flat with two points, takes three (two edges, still one shape), refuses null and NaN
+    // points and resets to two.
     EXPECT_EQ("True 1 0 (3000 4000 0)(1000 500 0) True False|True (1000 0) True True Ice True True (2000 1000)|2.5|"
-              "2 1 3 2 2 (2000 1000) 3 2 1",
+              "2 1 3 2 1 (2000 1000) 3 2 1",
               RunCollider2DTest("Shapes"));
     EXPECT_EQ(2, log.Count("Invalid points assigned to 2D edge collider")) << log.Text();
     EXPECT_EQ(1, log.Count("the size must be finite")) << log.Text();

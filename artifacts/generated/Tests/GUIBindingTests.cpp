@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
 
@@ -21,6 +22,13 @@ TEST(GUIBindings, RecordsStartEmptyAndOffsetsGrowAndShrinkRectangles)
     EXPECT_EQ("[] [Copy]", RunGUITest("CommandNames")) << "a copy keeps its own command text";
     EXPECT_EQ("4 (30.0, 12.0) True", RunGUITest("StyleFields")) << "fixed sizes win without measuring the text";
     EXPECT_EQ("0 True 0 True 0 True", RunGUITest("NonFiniteFixedSizes"));
+    {
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ("0 0 | 2147483647 -2147483648 True True", RunGUITest("NegativeAndHugePaddings"));
+        // Both measures come out negative down (the second by the int range's low end).
+        EXPECT_EQ(2, log.Count("GUIStyle 'squeezed': CalcSize came to ")) << log.Text();
+        EXPECT_EQ(1, log.Count("GUIStyle 'squeezed': CalcSize came to -")) << log.Text();
+    }
 }
 
 TEST(GUIBindings, EventsFromTheQueueAndTypesFilteredByTheGUIState)

@@ -6,6 +6,7 @@
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
 
@@ -78,6 +79,28 @@ TEST(NavMeshAgentBindings, AScriptSendsAnAgentAcrossTheFloor)
     for (int frame = 0; frame < 40; ++frame)
         GetNavMeshManager()->UpdateAgents(0.1f);
     EXPECT_EQ("(8.0 8.0) 0.0 False PathComplete | True PathComplete | True 1.3 | False", RunAgentTest("WalkerArrived"));
+}
+
+// NaN and infinite settings of an agent, an obstacle and a link: each refused with one error
+// naming the component and the field; negative and huge ones clamped with one warning.
+TEST(NavMeshAgentBindings, HostileSettingsAreRefusedOrClamped)
+{
+    LoadedFloor floor;
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("2.0 0.5 2.0 8.0 120.0 1.0 0.5 1.0 3.0 4.0 | 1000000.0 0.0 0.0", RunAgentTest("HostileSettings"));
+    for (const char* field :
+         {"speed", "radius", "height", "acceleration", "angularSpeed", "stoppingDistance", "baseOffset"})
+        EXPECT_EQ(3, log.Count(std::string("NavMeshAgent 'hostile': ") + field + " must be a finite number, not "))
+            << field << "\n"
+            << log.Text();
+    for (const char* field : {"NavMeshObstacle 'hostile': radius", "NavMeshObstacle 'hostile': height",
+                              "NavMeshObstacle 'hostile': size", "OffMeshLink 'hostile': costOverride"})
+        EXPECT_EQ(3, log.Count(std::string(field) + " must be a finite number, not ")) << field << "\n" << log.Text();
+    for (const char* clamped :
+         {"NavMeshAgent 'hostile': baseOffset of 1e+30 is outside -1e+06 to 1e+06; 1e+06 is used.",
+          "NavMeshAgent 'hostile': speed of -3 is outside 0 to 1e+15; 0 is used.",
+          "NavMeshObstacle 'hostile': radius of -1 is outside 0 to 1e+06; 0 is used."})
+        EXPECT_EQ(1, log.Count(clamped)) << clamped << "\n" << log.Text();
 }
 
 TEST(NavMeshAgentBindings, SettingsAndRefusals)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
 
@@ -35,6 +36,22 @@ TEST(ParticleSystemBindings, EmittingAndSimulating)
     // Three from the modules, none for a negative count, one record (one with lifetime 0 is not
     // kept); simulate leaves the system paused; clear empties it.
     EXPECT_EQ("4 True True False 0", RunParticleTest("EmitAndSimulate"));
+}
+
+// NaN and infinite values: each refused with one error naming the system and the field, thirty
+// in all; the time clamped into the five-second cycle; huge simulated times return, and the
+// stopped system's particles die out.
+TEST(ParticleSystemBindings, HostileValuesAreRefusedOrClamped)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("0 2000 1000 1000 500 1000 1000 1000 10000 0 5000 True 0", RunParticleTest("HostileValues"));
+    for (const char* field : {"startDelay", "startSpeed", "startSize", "startLifetime", "startRotation", "startColor",
+                              "playbackSpeed", "time", "emissionRate", "gravityModifier"})
+        EXPECT_EQ(3, log.Count(std::string("ParticleSystem 'Sparks': ") + field + " must be a finite number, not "))
+            << field << "\n"
+            << log.Text();
+    EXPECT_EQ(1, log.Count("ParticleSystem.Simulate of 'Sparks' needs a finite time of zero or more seconds, not NaN"))
+        << log.Text();
 }
 
 TEST(ParticleSystemBindings, TheRendererKeepsItsSettingsAndMesh)

@@ -20,9 +20,14 @@ std::string RunPhysics2DTest(const char* method)
 TEST(Physics2DBindings, SettingsKeepTheirRangesAndSwitches)
 {
     ScopedPhysics2DSettings settings;
-    // Iterations below 2 are stored as 1; tuning values within [0.0001, 1000000] (the skin within
-    // [0.0001, 1]), NaN the lower limit; angles stay in degrees.
-    EXPECT_EQ("1/1 1/1 1/1 2/2 8/8 |0.0001 1 1000000 8 0.0001", RunPhysics2DTest("SettingsClamps"));
+    // Iterations below 2 are stored as 1, above 1000 as 1000 with a warning; tuning values within
+    // [0.0001, 1000000] (the skin within [0.0001, 1]), NaN the lower limit; angles stay in degrees.
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("1/1 1/1 1/1 2/2 8/8 1000/1000 |0.0001 1 1000000 8 0.0001", RunPhysics2DTest("SettingsClamps"));
+    for (const char* field : {"velocityIterations", "positionIterations"})
+        EXPECT_EQ(1, log.Count(std::string("Physics2D.") + field +
+                               " of 2147483647 is more than the 1000 a step may take; 1000 is used."))
+            << log.Text();
     EXPECT_EQ("True False False False", RunPhysics2DTest("Switches"));
 }
 

@@ -19,6 +19,21 @@ std::set<std::string> DeclaredInternalCalls()
 }
 
 std::string ClassOf(const std::string& name) { return name.substr(0, name.find("::")); }
+
+// How many names each of the classes registers, over every table.
+std::map<std::string, int> RegisteredNamesPerClass(const std::set<std::string>& classes)
+{
+    std::map<std::string, int> counts;
+    for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
+    {
+        for (const char* const* name = (*table)->names; *name != nullptr; ++name)
+        {
+            if (classes.count(ClassOf(*name)))
+                ++counts[ClassOf(*name)];
+        }
+    }
+    return counts;
+}
 } // namespace
 
 TEST(BindingRegistration, TheCoreListHas54EntriesFor52TablesWithOneEmpty)
@@ -87,20 +102,21 @@ TEST(BindingRegistration, TheSystemServiceClassesRegisterExactlyTheirListedNames
     const std::set<std::string> classes = {
         "KavriEngine.LayerMask",   "KavriEngine.SystemInfo", "KavriEngine.Profiler", "KavriEngineInternal.Reproduction",
         "KavriEngine.CrashReport", "KavriEngine.Cursor",     "KavriEngine.Display"};
-    std::map<std::string, int> counts;
-    for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
-    {
-        for (const char* const* name = (*table)->names; *name != nullptr; ++name)
-        {
-            if (classes.count(ClassOf(*name)))
-                ++counts[ClassOf(*name)];
-        }
-    }
+    const std::map<std::string, int> counts = RegisteredNamesPerClass(classes);
     const std::map<std::string, int> expected = {
         {"KavriEngine.LayerMask", 2},   {"KavriEngine.SystemInfo", 34},
         {"KavriEngine.Profiler", 18},   {"KavriEngineInternal.Reproduction", 1},
         {"KavriEngine.CrashReport", 3}, {"KavriEngine.Cursor", 5},
         {"KavriEngine.Display", 7}};
+    EXPECT_EQ(expected, counts);
+}
+
+TEST(BindingRegistration, TheProceduralMaterialClassesRegisterEveryName)
+{
+    const std::set<std::string> classes = {"KavriEngine.ProceduralMaterial", "KavriEngine.ProceduralTexture"};
+    const std::map<std::string, int> counts = RegisteredNamesPerClass(classes);
+    const std::map<std::string, int> expected = {{"KavriEngine.ProceduralMaterial", 38},
+                                                 {"KavriEngine.ProceduralTexture", 6}};
     EXPECT_EQ(expected, counts);
 }
 

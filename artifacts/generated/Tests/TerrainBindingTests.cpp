@@ -6,6 +6,7 @@
 #include <string>
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
 
@@ -34,6 +35,30 @@ TEST(TerrainBindings, RectanglesOutsideTheHeightmapRaiseInsteadOfClamping)
                   RunTerrainTest(method))
             << method;
     EXPECT_EQ("System.NullReferenceException: ", RunTerrainTest("HeightsOfADestroyedAsset"));
+}
+
+// Detail rectangles past the grid's far edges raise as the height and alphamap rectangles do,
+// reading and painting nothing; inside it they read and clear the painted counts.
+TEST(TerrainBindings, DetailRectanglesOutsideTheGridRaise)
+{
+    const std::string outside = "Trying to access out-of-bounds detail layer information: ";
+    EXPECT_EQ("16|" + outside + "2 x 2 samples at (64, 0) of a 64 x 64 grid.|" + outside +
+                  "2 x 2 samples at (0, 64) of a 64 x 64 grid.|" + outside +
+                  "2 x 1 samples at (63, 63) of a 64 x 64 grid.|" + outside +
+                  "8 x 8 samples at (100000, 100000) of a 64 x 64 grid.|" + outside +
+                  "2 x 2 samples at (-1, 0) of a 64 x 64 grid.|0|4080",
+              RunTerrainTest("DetailLayerRectangles"));
+}
+
+TEST(TerrainBindings, HugeResolutionsAreLoweredToTheLargestGrid)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("4097 4096", RunTerrainTest("HugeResolutions"));
+    EXPECT_TRUE(log.Contains("heightmapResolution of 2147483647 is more than the 4097 a script may ask for; 4097 is "
+                             "used."))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("The detail resolution 2147483647 is more than the 4096 a terrain holds; 4096 is used."))
+        << log.Text();
 }
 
 TEST(TerrainBindings, AlphamapsColliderAndMaterialSettings)

@@ -29,9 +29,10 @@ TEST(UIBindings, ScriptsBuildQuadsIntoCanvasRenderers)
 TEST(UIBindings, VertexCountsBeyondTheListAreRefused)
 {
     // The refused list leaves the renderer without vertices (nothing drawn); two vertices of the
-    // array are taken but make no quad.
+    // array are taken but make no quad; a whole quad draws, and a null list takes it away again
+    // (without an error) while the renderer keeps its place.
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("0 2001", RunCanvasTest("RefusedVertexCounts"));
+    EXPECT_EQ("0 2001 4001 0 0", RunCanvasTest("RefusedVertexCounts"));
     EXPECT_EQ(2, log.Count("vertices asked for, but the list holds")) << log.Text();
 }
 

@@ -131,10 +131,26 @@ namespace KavriBindingTests
                 if (method.IsGenericMethodDefinition || ReturnsStructFromTheEngine(method))
                     continue;
                 ParameterInfo[] parameters = method.GetParameters();
-                if (Sweepable(parameters))
-                    calls += Call(method, target, parameters);
+                if (!Sweepable(parameters))
+                    continue;
+                calls += Call(method, target, parameters);
+                MakeSmallAgain(target);
             }
             return calls;
+        }
+
+        // A terrain asset the sweep grew to its largest grids is made small again between members:
+        // every later edit of a 4097 x 4097 heightmap recomputes sixteen million samples' errors,
+        // which under the sanitizers takes minutes over a whole sweep.
+        static void MakeSmallAgain(object target)
+        {
+            TerrainData data = target as TerrainData;
+            if (data == null)
+                return;
+            data.heightmapResolution = 33;
+            data.alphamapResolution = 16;
+            data.baseMapResolution = 16;
+            data.SetDetailResolution(64, 16);
         }
 
         // The argument a member taking objects or text gets where it is not the one swept: 1 for
@@ -299,6 +315,12 @@ namespace KavriBindingTests
                 return new GUIStyle();
             if (type == typeof(PhysicsMaterial2D))
                 return new PhysicsMaterial2D("Swept");
+            if (type == typeof(TerrainData))
+            {
+                TerrainData data = new TerrainData();
+                data.SetDetailResolution(64, 16);
+                return data;
+            }
             return null;
         }
 
@@ -306,7 +328,8 @@ namespace KavriBindingTests
         {
             typeof(GL), typeof(Graphics), typeof(QualitySettings), typeof(RenderSettings), typeof(Screen),
             typeof(Shader), typeof(Texture), typeof(RenderTexture), typeof(GeometryUtility),
-            typeof(AudioSettings), typeof(AudioListener), typeof(Physics2D)
+            typeof(AudioSettings), typeof(AudioListener), typeof(Physics2D), typeof(NavMesh), typeof(DynamicGI),
+            typeof(Caching), typeof(RectTransformUtility)
         };
 
         static readonly Type[] SweptInstances =
@@ -322,7 +345,12 @@ namespace KavriBindingTests
             typeof(PolygonCollider2D),
             typeof(ConstantForce2D), typeof(DistanceJoint2D), typeof(SpringJoint2D), typeof(HingeJoint2D),
             typeof(SliderJoint2D), typeof(WheelJoint2D), typeof(AreaEffector2D), typeof(PointEffector2D),
-            typeof(PlatformEffector2D), typeof(SurfaceEffector2D), typeof(Animator)
+            typeof(PlatformEffector2D), typeof(SurfaceEffector2D), typeof(Animator),
+            typeof(ParticleSystem), typeof(ParticleSystemRenderer), typeof(EllipsoidParticleEmitter),
+            typeof(MeshParticleEmitter), typeof(ParticleAnimator), typeof(ParticleRenderer),
+            typeof(EdgeCollider2D), typeof(Canvas), typeof(CanvasGroup),
+            typeof(CanvasRenderer), typeof(Terrain), typeof(TerrainData), typeof(TerrainCollider), typeof(Tree),
+            typeof(WindZone), typeof(NavMeshAgent), typeof(NavMeshObstacle), typeof(OffMeshLink)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -347,6 +375,23 @@ namespace KavriBindingTests
                 IDisposable disposable = instance as IDisposable;
                 if (disposable != null)
                     disposable.Dispose();
+            }
+            return calls.ToString();
+        }
+
+        // A type whose numbers are all its base class's (the legacy emitters' ParticleEmitter, the
+        // edge collider's Collider2D): the base's members on an instance of the type, then the
+        // type's own.
+        static string SweepTypeWithBase(string name)
+        {
+            int calls = int.Parse(SweepType(name));
+            foreach (Type type in SweptInstances)
+            {
+                if (type.Name != name)
+                    continue;
+                object instance = Instance(type);
+                calls += SweepMembers(type.BaseType, instance) + SweepObjectArguments(type.BaseType, instance);
+                Object.DestroyImmediate((Object)instance);
             }
             return calls.ToString();
         }
@@ -442,5 +487,27 @@ namespace KavriBindingTests
         public static string SweepPlatformEffector2D() { return SweepType("PlatformEffector2D"); }
         public static string SweepSurfaceEffector2D() { return SweepType("SurfaceEffector2D"); }
         public static string SweepAnimator() { return SweepType("Animator"); }
+        public static string SweepNavMesh() { return SweepType("NavMesh"); }
+        public static string SweepDynamicGI() { return SweepType("DynamicGI"); }
+        public static string SweepCaching() { return SweepType("Caching"); }
+        public static string SweepRectTransformUtility() { return SweepType("RectTransformUtility"); }
+        public static string SweepParticleSystem() { return SweepType("ParticleSystem"); }
+        public static string SweepParticleSystemRenderer() { return SweepType("ParticleSystemRenderer"); }
+        public static string SweepEllipsoidParticleEmitter() { return SweepTypeWithBase("EllipsoidParticleEmitter"); }
+        public static string SweepMeshParticleEmitter() { return SweepTypeWithBase("MeshParticleEmitter"); }
+        public static string SweepParticleAnimator() { return SweepType("ParticleAnimator"); }
+        public static string SweepParticleRenderer() { return SweepType("ParticleRenderer"); }
+        public static string SweepEdgeCollider2D() { return SweepTypeWithBase("EdgeCollider2D"); }
+        public static string SweepCanvas() { return SweepType("Canvas"); }
+        public static string SweepCanvasGroup() { return SweepType("CanvasGroup"); }
+        public static string SweepCanvasRenderer() { return SweepType("CanvasRenderer"); }
+        public static string SweepTerrain() { return SweepType("Terrain"); }
+        public static string SweepTerrainData() { return SweepType("TerrainData"); }
+        public static string SweepTerrainCollider() { return SweepType("TerrainCollider"); }
+        public static string SweepTree() { return SweepType("Tree"); }
+        public static string SweepWindZone() { return SweepType("WindZone"); }
+        public static string SweepNavMeshAgent() { return SweepType("NavMeshAgent"); }
+        public static string SweepNavMeshObstacle() { return SweepType("NavMeshObstacle"); }
+        public static string SweepOffMeshLink() { return SweepType("OffMeshLink"); }
     }
 }

@@ -282,6 +282,11 @@ namespace KavriBindingTests
             source.Stop();
             seen += " " + source.isPlaying;
             Object.DestroyImmediate(speaker);
+            // The gone volume properties answer 0 (with their error) even on a destroyed source.
+#pragma warning disable 618
+            seen += " " + (source.minVolume + source.maxVolume + source.rolloffFactor);
+            source.rolloffFactor = 2;
+#pragma warning restore 618
             return seen;
         }
 

@@ -217,6 +217,9 @@ namespace KavriBindingTests
             copy.ResetReplacementShader();
             RenderTexture target = new RenderTexture(16, 16, 0, RenderTextureFormat.ARGB32);
             copy.targetTexture = target;
+            // Colour buffer counts outside 1 to 8 are logged and change nothing.
+            copy.SetTargetBuffers(new RenderBuffer[0], new RenderBuffer());
+            copy.SetTargetBuffers(new RenderBuffer[9], new RenderBuffer());
             seen += " " + (copy.targetTexture == target);
             copy.targetTexture = null;
             seen += " " + (copy.targetTexture == null);

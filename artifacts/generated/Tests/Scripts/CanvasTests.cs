@@ -98,7 +98,7 @@ namespace KavriBindingTests
         }
 
         // A list that says it holds more than its items array is refused; the array call takes at
-        // most the array's length.
+        // most the array's length; a null list empties the renderer.
         public static string RefusedVertexCounts()
         {
             Canvas canvas = OverlayCanvas("Canvas");
@@ -114,7 +114,12 @@ namespace KavriBindingTests
             string seen = UpdateCanvas(canvas) + " ";
             renderer.SetVertices(vertices.ToArray(), -3);
             renderer.SetVertices(vertices.ToArray(), 2);
-            return seen + UpdateCanvas(canvas);
+            seen += UpdateCanvas(canvas) + " ";
+            // A null list leaves no vertices: the quad drawn just before goes.
+            renderer.SetVertices(vertices);
+            seen += UpdateCanvas(canvas) + " ";
+            renderer.SetVertices((List<UIVertex>)null);
+            return seen + UpdateCanvas(canvas) + " " + renderer.relativeDepth;
         }
 
         // The canvas's settings and their limits, read back; nesting.

@@ -186,6 +186,22 @@ namespace KavriBindingTests
             return seen.TrimEnd();
         }
 
+        // Paddings below 0 would measure a negative size: each axis answers 0 instead. Offsets at
+        // the int range add up without overflowing: their sums saturate.
+        public static string NegativeAndHugePaddings()
+        {
+            GUIStyle style = new GUIStyle();
+            style.name = "squeezed";
+            style.padding = new RectOffset(-1000, -1000, -1000, -1000);
+            Vector2 measured = style.CalcSize(new GUIContent("text"));
+            RectOffset huge = new RectOffset(int.MaxValue, int.MaxValue, int.MinValue, int.MinValue);
+            style.padding = huge;
+            Vector2 wide = style.CalcSize(new GUIContent("text"));
+            Rect grown = huge.Add(new Rect(0, 0, 1, 1));
+            return measured.x + " " + measured.y + " | " + huge.horizontal + " " + huge.vertical + " " +
+                   (wide.x > 4e9f) + " " + (grown.width > 4e9f);
+        }
+
         static GameObject s_Probe;
 
         // A script component with OnGUI clicked, toggled, typed into and its window clicked.

@@ -64,6 +64,52 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // Numbers that are no numbers, refused field by field with the values set before kept;
+        // sizes and offsets beyond their ranges clamped; the same for an obstacle and a link.
+        public static string HostileSettings()
+        {
+            GameObject holder = new GameObject("hostile");
+            holder.transform.position = new Vector3(5, 0, 5);
+            NavMeshAgent agent = holder.AddComponent<NavMeshAgent>();
+            agent.speed = 2;
+            agent.radius = 0.5f;
+            agent.height = 2;
+            agent.acceleration = 8;
+            agent.angularSpeed = 120;
+            agent.stoppingDistance = 1;
+            agent.baseOffset = 0.5f;
+            NavMeshObstacle obstacle = holder.AddComponent<NavMeshObstacle>();
+            obstacle.radius = 1;
+            obstacle.height = 3;
+            OffMeshLink link = holder.AddComponent<OffMeshLink>();
+            link.costOverride = 4;
+            float[] hostile = { float.NaN, float.PositiveInfinity, float.NegativeInfinity };
+            foreach (float value in hostile)
+            {
+                agent.speed = value;
+                agent.radius = value;
+                agent.height = value;
+                agent.acceleration = value;
+                agent.angularSpeed = value;
+                agent.stoppingDistance = value;
+                agent.baseOffset = value;
+                obstacle.radius = value;
+                obstacle.height = value;
+                obstacle.size = new Vector3(1, value, 1);
+                link.costOverride = value;
+            }
+            string seen = Round(agent.speed) + " " + Round(agent.radius) + " " + Round(agent.height) + " " +
+                          Round(agent.acceleration) + " " + Round(agent.angularSpeed) + " " +
+                          Round(agent.stoppingDistance) + " " + Round(agent.baseOffset) + " " + Round(obstacle.radius) +
+                          " " + Round(obstacle.height) + " " + Round(link.costOverride);
+            agent.baseOffset = 1e30f;
+            agent.speed = -3;
+            obstacle.radius = -1;
+            seen += " | " + Round(agent.baseOffset) + " " + Round(agent.speed) + " " + Round(obstacle.radius);
+            Object.Destroy(holder);
+            return seen;
+        }
+
         // An agent away from the mesh: refused operations answer neutrally.
         public static string OffTheMesh()
         {

@@ -75,6 +75,50 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // Numbers that are no numbers are refused field by field and the values set before stay;
+        // a time past the cycle is clamped into it; simulating NaN is refused and huge times
+        // return; a stopped system whose values a script tried to spoil still dies out.
+        public static string HostileValues()
+        {
+            GameObject holder = Scene.CreateGameObject("Sparks");
+            ParticleSystem ps = holder.AddComponent<ParticleSystem>();
+            ps.startLifetime = 1;
+            ps.startSpeed = 2;
+            ps.startRotation = 0.5f;
+            ps.emissionRate = 10;
+            ps.time = 1;
+            float[] hostile = { float.NaN, float.PositiveInfinity, float.NegativeInfinity };
+            foreach (float value in hostile)
+            {
+                ps.startDelay = value;
+                ps.startSpeed = value;
+                ps.startSize = value;
+                ps.startLifetime = value;
+                ps.startRotation = value;
+                ps.startColor = new Color(1, value, 1, 1);
+                ps.playbackSpeed = value;
+                ps.time = value;
+                ps.emissionRate = value;
+                ps.gravityModifier = value;
+            }
+            string seen = Scene.Text(ps.startDelay) + " " + Scene.Text(ps.startSpeed) + " " + Scene.Text(ps.startSize) +
+                          " " + Scene.Text(ps.startLifetime) + " " + Scene.Text(ps.startRotation) + " " +
+                          Scene.Text(ps.startColor.g) + " " + Scene.Text(ps.playbackSpeed) + " " + Scene.Text(ps.time) +
+                          " " + Scene.Text(ps.emissionRate) + " " + Scene.Text(ps.gravityModifier);
+            ps.time = 1e30f;
+            seen += " " + Scene.Text(ps.time);
+            ps.Simulate(float.NaN);
+            ps.Simulate(1);
+            ps.Simulate(1e7f, false);
+            ps.Simulate(3e38f, false);
+            seen += " " + (ps.particleCount > 0);
+            ps.Stop();
+            ps.Simulate(5, false);
+            seen += " " + ps.particleCount;
+            Object.DestroyImmediate(holder);
+            return seen;
+        }
+
         // Emitting counts and records, and simulate leaving the system paused.
         public static string EmitAndSimulate()
         {

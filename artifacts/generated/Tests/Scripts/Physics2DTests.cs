@@ -15,7 +15,7 @@ namespace KavriBindingTests
         public static string SettingsClamps()
         {
             string seen = "";
-            foreach (int count in new int[] { 0, -5, 1, 2, 8 })
+            foreach (int count in new int[] { 0, -5, 1, 2, 8, int.MaxValue })
             {
                 Physics2D.velocityIterations = count;
                 Physics2D.positionIterations = count;

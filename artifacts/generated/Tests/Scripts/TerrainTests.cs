@@ -140,6 +140,61 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A script asking for a heightmap or detail grid past what a terrain holds gets the
+        // largest (a grid of int.MaxValue samples asked for gigabytes at once).
+        public static string HugeResolutions()
+        {
+            TerrainData data = new TerrainData();
+            data.heightmapResolution = int.MaxValue;
+            data.SetDetailResolution(int.MaxValue, 8);
+            string seen = data.heightmapWidth + " " + data.detailResolution;
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
+        // Rectangles of the detail grid, read and painted, given as "x y width height": each
+        // answers its counts' total or the exception it raised. The last patch holds counts, so a
+        // rectangle wrongly clamped onto it would read or write beside the script's array.
+        public static string DetailLayerRectangles()
+        {
+            TerrainData data = new TerrainData();
+            data.detailPrototypes = new DetailPrototype[] { new DetailPrototype() };
+            data.SetDetailResolution(64, 16);
+            int[,] full = new int[64, 64];
+            for (int row = 0; row < 64; ++row)
+                for (int column = 0; column < 64; ++column)
+                    full[row, column] = 1;
+            data.SetDetailLayer(0, 0, 0, full);
+            int[][] rectangles =
+            {
+                new int[] { 60, 60, 4, 4 }, new int[] { 64, 0, 2, 2 }, new int[] { 0, 64, 2, 2 },
+                new int[] { 63, 63, 2, 1 }, new int[] { 100000, 100000, 8, 8 }, new int[] { -1, 0, 2, 2 },
+                new int[] { 0, 0, 0, 0 }
+            };
+            string seen = "";
+            foreach (int[] r in rectangles)
+            {
+                try
+                {
+                    int[,] counts = data.GetDetailLayer(r[0], r[1], r[2], r[3], 0);
+                    int total = 0;
+                    foreach (int count in counts)
+                        total += count;
+                    data.SetDetailLayer(r[0], r[1], 0, new int[r[3], r[2]]);
+                    seen += total + "|";
+                }
+                catch (ArgumentException e)
+                {
+                    seen += e.Message + "|";
+                }
+            }
+            int left = 0;
+            foreach (int count in data.GetDetailLayer(0, 0, 64, 64, 0))
+                left += count;
+            Object.DestroyImmediate(data);
+            return seen + left;
+        }
+
         // Detail prototypes set from a script come back field by field (the texture as the same
         // object), the waving grass as set, and the prototypes' layers paint and read back.
         public static string DetailPrototypesRoundTrip()

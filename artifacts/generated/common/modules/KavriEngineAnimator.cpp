@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorAvatarQueries.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
@@ -97,11 +98,18 @@ struct ManagedMatchTargetWeightMask
 };
 } // namespace
 
-bool Animator_Get_Custom_PropIsOptimizable(MonoObject* self) { return AnimatorSelf(self), false; }
+bool Animator_Get_Custom_PropIsOptimizable(MonoObject* self) { return AnimatorIsOptimizable(AnimatorSelf(self)); }
 bool Animator_Get_Custom_PropIsHuman(MonoObject* self) { return AnimatorIsHuman(AnimatorSelf(self)); }
-bool Animator_Get_Custom_PropHasRootMotion(MonoObject* self) { return AnimatorSelf(self), false; }
+bool Animator_Get_Custom_PropHasRootMotion(MonoObject* self) { return AnimatorHasRootMotion(AnimatorSelf(self)); }
 float Animator_Get_Custom_PropHumanScale(MonoObject* self) { return AnimatorHumanScale(AnimatorSelf(self)); }
-float Animator_Get_Custom_PropFeetBottomHeight(MonoObject* self) { return AnimatorSelf(self), 0.0f; }
+float Animator_Get_Custom_PropLeftFeetBottomHeight(MonoObject* self)
+{
+    return AnimatorFeetBottomHeight(AnimatorSelf(self), true);
+}
+float Animator_Get_Custom_PropRightFeetBottomHeight(MonoObject* self)
+{
+    return AnimatorFeetBottomHeight(AnimatorSelf(self), false);
+}
 void Animator_CUSTOM_INTERNAL_get_bodyPosition(MonoObject* self, Vector3f& value)
 {
     value = ToVector3(GetAnimatorBodyPosition(AnimatorSelf(self)));
@@ -211,12 +219,19 @@ float Animator_Get_Custom_PropPivotWeight(MonoObject* self)
     const AvatarMemory* memory = RootMemory(self);
     return memory != nullptr ? memory->m_PivotWeight : 0.0f;
 }
-bool Animator_CUSTOM_IsTransformFalse(MonoObject* self, MonoObject*) { return AnimatorSelf(self), false; }
+bool Animator_CUSTOM_IsControlled(MonoObject* self, MonoObject*) { return AnimatorSelf(self), false; }
+bool Animator_CUSTOM_IsBoneTransform(MonoObject* self, MonoObject* transform)
+{
+    return AnimatorIsBoneTransform(AnimatorSelf(self), ScriptingObjectArgument<Transform>(transform));
+}
 MonoObject* Animator_Get_Custom_PropAvatarRoot(MonoObject* self)
 {
-    return Scripting::ScriptingWrapperFor(AnimatorSelf(self).GetRootTransform());
+    return Scripting::ScriptingWrapperFor(AnimatorAvatarRoot(AnimatorSelf(self)));
 }
-MonoObject* Animator_CUSTOM_GetBoneTransform(MonoObject* self, int32_t) { return AnimatorSelf(self), nullptr; }
+MonoObject* Animator_CUSTOM_GetBoneTransform(MonoObject* self, int32_t humanBoneId)
+{
+    return Scripting::ScriptingWrapperFor(AnimatorBoneTransform(AnimatorSelf(self), humanBoneId));
+}
 MonoObject* Animator_Get_Custom_PropAvatar(MonoObject* self)
 {
     return Scripting::ScriptingWrapperFor(static_cast<Object*>(AnimatorSelf(self).GetAvatar()));

@@ -300,11 +300,13 @@ void AudioSource_Set_Custom_PropOutputAudioMixerGroup(MonoObject* self, MonoObje
 }
 
 // minVolume, maxVolume and rolloffFactor are gone: the distances and the roll-off mode replaced
-// them. Reading or writing one says so; the getters give 0.
+// them. Reading or writing one says so, also on a null or destroyed source (nothing of it is
+// read); the getters give 0.
 void ReportObsoleteVolumeProperty(MonoObject* self, const char* name)
 {
+    const AudioSource* source = ScriptingObjectArgument<AudioSource>(self);
     ErrorStringObject(Format("%s is not supported anymore. Use min-, maxDistance and rolloffMode instead.", name),
-                      SourceSelf(self).GetInstanceID());
+                      source != nullptr ? source->GetInstanceID() : 0);
 }
 
 float AudioSource_Get_Custom_PropMinVolume(MonoObject* self)

@@ -52,8 +52,12 @@ MonoObject* CanvasRenderer_CUSTOM_GetMaterial(MonoObject* self)
 void CanvasRenderer_CUSTOM_SetVerticesInternal(MonoObject* self, MonoObject* list, int count)
 {
     CanvasRenderer& renderer = CanvasRendererSelf(self);
+    // A null list leaves the renderer without vertices.
     if (list == nullptr)
-        Scripting::RaiseArgumentException("The vertex list cannot be null");
+    {
+        renderer.SetVertices(nullptr, 0, 0);
+        return;
+    }
     MonoClassField* itemsField = scripting_class_get_field_from_name(scripting_object_get_class(list), "_items");
     if (itemsField == nullptr)
         Scripting::RaiseArgumentException("The vertex list holds no UIVertex records.");

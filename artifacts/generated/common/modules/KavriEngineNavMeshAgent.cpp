@@ -1,11 +1,13 @@
-// KavriEngine.NavMeshAgent: the agent component's settings (each setter keeps its value in range
-// and hands it to the crowd), its destination, path and place on the navigation mesh, and the
+// KavriEngine.NavMeshAgent: the agent component's settings (each setter refuses a value that is
+// not finite and clamps one outside its range, with a message naming the agent and the field, and
+// hands it to the crowd), its destination, path and place on the navigation mesh, and the
 // off-mesh links it crosses. Operations that need the crowd log their message and answer false,
 // zero or nothing outside it (Runtime/Navigation/NavMeshAgent.h).
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshScriptQueries.h"
+#include "artifacts/generated/ScriptValueChecks.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
@@ -19,23 +21,56 @@ NavMeshPath& AgentPathArgument(MonoObject* path)
     return WrappedValueSelf<NavMeshPath>(path);
 }
 
+// A script's size, speed or distance: refused when not finite, clamped into the agent's range
+// (with one message naming the agent and the field each time), then handed to the agent.
+constexpr float kMaxAgentValue = 1e15f;
+// The base point stays within this of the Transform: further, the agent's place on the mesh says
+// nothing of where its game object stands.
+constexpr float kMaxBaseOffset = 1e6f;
+
+void SetAgentValue(MonoObject* self, void (NavMeshAgent::*set)(float), const char* field, float value, float low,
+                   float high)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    if (IsFiniteSetting(agent, "NavMeshAgent", field, value))
+        (agent.*set)(ClampedSetting(agent, "NavMeshAgent", field, value, low, high));
+}
+
 float NavMeshAgent_CUSTOM_get_stoppingDistance(MonoObject* self) { return AgentSelf(self).GetStoppingDistance(); }
 void NavMeshAgent_CUSTOM_set_stoppingDistance(MonoObject* self, float value)
 {
-    AgentSelf(self).SetStoppingDistance(value);
+    SetAgentValue(self, &NavMeshAgent::SetStoppingDistance, "stoppingDistance", value, 0.0f, kMaxAgentValue);
 }
 float NavMeshAgent_CUSTOM_get_baseOffset(MonoObject* self) { return AgentSelf(self).GetBaseOffset(); }
-void NavMeshAgent_CUSTOM_set_baseOffset(MonoObject* self, float value) { AgentSelf(self).SetBaseOffset(value); }
+void NavMeshAgent_CUSTOM_set_baseOffset(MonoObject* self, float value)
+{
+    SetAgentValue(self, &NavMeshAgent::SetBaseOffset, "baseOffset", value, -kMaxBaseOffset, kMaxBaseOffset);
+}
 float NavMeshAgent_CUSTOM_get_speed(MonoObject* self) { return AgentSelf(self).GetSpeed(); }
-void NavMeshAgent_CUSTOM_set_speed(MonoObject* self, float value) { AgentSelf(self).SetSpeed(value); }
+void NavMeshAgent_CUSTOM_set_speed(MonoObject* self, float value)
+{
+    SetAgentValue(self, &NavMeshAgent::SetSpeed, "speed", value, 0.0f, kMaxAgentValue);
+}
 float NavMeshAgent_CUSTOM_get_angularSpeed(MonoObject* self) { return AgentSelf(self).GetAngularSpeed(); }
-void NavMeshAgent_CUSTOM_set_angularSpeed(MonoObject* self, float value) { AgentSelf(self).SetAngularSpeed(value); }
+void NavMeshAgent_CUSTOM_set_angularSpeed(MonoObject* self, float value)
+{
+    SetAgentValue(self, &NavMeshAgent::SetAngularSpeed, "angularSpeed", value, 0.0f, kMaxAgentValue);
+}
 float NavMeshAgent_CUSTOM_get_acceleration(MonoObject* self) { return AgentSelf(self).GetAcceleration(); }
-void NavMeshAgent_CUSTOM_set_acceleration(MonoObject* self, float value) { AgentSelf(self).SetAcceleration(value); }
+void NavMeshAgent_CUSTOM_set_acceleration(MonoObject* self, float value)
+{
+    SetAgentValue(self, &NavMeshAgent::SetAcceleration, "acceleration", value, 0.0f, kMaxAgentValue);
+}
 float NavMeshAgent_CUSTOM_get_radius(MonoObject* self) { return AgentSelf(self).GetRadius(); }
-void NavMeshAgent_CUSTOM_set_radius(MonoObject* self, float value) { AgentSelf(self).SetRadius(value); }
+void NavMeshAgent_CUSTOM_set_radius(MonoObject* self, float value)
+{
+    SetAgentValue(self, &NavMeshAgent::SetRadius, "radius", value, 1e-5f, kMaxAgentValue);
+}
 float NavMeshAgent_CUSTOM_get_height(MonoObject* self) { return AgentSelf(self).GetHeight(); }
-void NavMeshAgent_CUSTOM_set_height(MonoObject* self, float value) { AgentSelf(self).SetHeight(value); }
+void NavMeshAgent_CUSTOM_set_height(MonoObject* self, float value)
+{
+    SetAgentValue(self, &NavMeshAgent::SetHeight, "height", value, 1e-5f, kMaxAgentValue);
+}
 bool NavMeshAgent_CUSTOM_get_autoTraverseOffMeshLink(MonoObject* self)
 {
     return AgentSelf(self).GetAutoTraverseOffMeshLink();

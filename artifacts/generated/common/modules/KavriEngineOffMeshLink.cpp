@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "artifacts/generated/ScriptValueChecks.h"
 
 namespace
 {
@@ -27,7 +28,13 @@ bool OffMeshLink_CUSTOM_get_activated(MonoObject* self) { return LinkSelf(self).
 void OffMeshLink_CUSTOM_set_activated(MonoObject* self, bool value) { LinkSelf(self).SetActivated(value); }
 bool OffMeshLink_CUSTOM_get_occupied(MonoObject* self) { return LinkSelf(self).GetOccupied(); }
 float OffMeshLink_CUSTOM_get_costOverride(MonoObject* self) { return LinkSelf(self).GetCostOverride(); }
-void OffMeshLink_CUSTOM_set_costOverride(MonoObject* self, float value) { LinkSelf(self).SetCostOverride(value); }
+// A negative cost means the area's own; a cost that is no number is refused.
+void OffMeshLink_CUSTOM_set_costOverride(MonoObject* self, float value)
+{
+    OffMeshLink& link = LinkSelf(self);
+    if (IsFiniteSetting(link, "OffMeshLink", "costOverride", value))
+        link.SetCostOverride(value);
+}
 bool OffMeshLink_CUSTOM_get_biDirectional(MonoObject* self) { return LinkSelf(self).GetBiDirectional(); }
 void OffMeshLink_CUSTOM_set_biDirectional(MonoObject* self, bool value) { LinkSelf(self).SetBiDirectional(value); }
 void OffMeshLink_CUSTOM_UpdatePositions(MonoObject* self) { LinkSelf(self).UpdatePositions(); }

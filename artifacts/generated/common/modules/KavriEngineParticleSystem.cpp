@@ -1,9 +1,11 @@
 // KavriEngine.ParticleSystem, ParticleSystemRenderer, ParticleCollisionEvent and the collision
 // extensions. Every ParticleSystem call except the collision-event count finishes the frame's
 // particle jobs before it touches the system (and checks the wrapper on both sides of the wait);
-// the renderer's calls are plain field accesses. No value is range-checked here: the system and
-// its update keep what they are given within their own bounds.
+// the renderer's calls are plain field accesses. Numbers the update computes with must be finite
+// (others are refused with an error naming the system and the field); the time is clamped into
+// the cycle; otherwise the system and its update keep what they are given within their own bounds.
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ScriptParticle.h"
 #include "Runtime/Renderers/ParticleSystemRenderer.h"
+#include "artifacts/generated/ScriptValueChecks.h"
 
 using Particles::ParticleSystemCore;
 using Particles::ScriptParticle;
@@ -41,8 +44,21 @@ ParticleSystemCore& SyncedCore(MonoObject* self) { return SyncedSystem(self).Get
 
 void MarkScriptChanged(ParticleSystemCore& core) { core.runtime.scriptModified = true; }
 
+// A script's value for a field the update computes with: NaN and the infinities are refused with
+// one error naming the system and the field (a NaN lifetime or speed kept the system alive for
+// good), and the old value stays.
+bool IsUsable(MonoObject* self, const char* field, float value)
+{
+    return IsFiniteSetting(ScriptingSelf<ParticleSystem>(self), "ParticleSystem", field, value);
+}
+
 float ParticleSystem_Get_startDelay(MonoObject* self) { return SyncedCore(self).settings.startDelay; }
-void ParticleSystem_Set_startDelay(MonoObject* self, float value) { SyncedCore(self).settings.startDelay = value; }
+void ParticleSystem_Set_startDelay(MonoObject* self, float value)
+{
+    ParticleSystemCore& core = SyncedCore(self);
+    if (IsUsable(self, "startDelay", value))
+        core.settings.startDelay = value;
+}
 bool ParticleSystem_Get_isPlaying(MonoObject* self) { return SyncedSystem(self).IsPlaying(); }
 bool ParticleSystem_Get_isStopped(MonoObject* self) { return SyncedSystem(self).IsStopped(); }
 bool ParticleSystem_Get_isPaused(MonoObject* self) { return SyncedSystem(self).IsPaused(); }
@@ -51,10 +67,21 @@ void ParticleSystem_Set_loop(MonoObject* self, bool value) { SyncedCore(self).se
 bool ParticleSystem_Get_playOnAwake(MonoObject* self) { return SyncedCore(self).settings.playOnAwake; }
 void ParticleSystem_Set_playOnAwake(MonoObject* self, bool value) { SyncedCore(self).settings.playOnAwake = value; }
 float ParticleSystem_Get_time(MonoObject* self) { return SyncedCore(self).runtime.t; }
-void ParticleSystem_Set_time(MonoObject* self, float value) { SyncedCore(self).runtime.t = value; }
+// The cycle time stays within the cycle: a time outside is clamped into it.
+void ParticleSystem_Set_time(MonoObject* self, float value)
+{
+    ParticleSystemCore& core = SyncedCore(self);
+    if (IsUsable(self, "time", value))
+        core.runtime.t = std::clamp(value, 0.0f, core.settings.lengthInSec);
+}
 float ParticleSystem_Get_duration(MonoObject* self) { return SyncedCore(self).settings.lengthInSec; }
 float ParticleSystem_Get_playbackSpeed(MonoObject* self) { return SyncedCore(self).settings.speed; }
-void ParticleSystem_Set_playbackSpeed(MonoObject* self, float value) { SyncedCore(self).settings.speed = value; }
+void ParticleSystem_Set_playbackSpeed(MonoObject* self, float value)
+{
+    ParticleSystemCore& core = SyncedCore(self);
+    if (IsUsable(self, "playbackSpeed", value))
+        core.settings.speed = value;
+}
 int ParticleSystem_Get_particleCount(MonoObject* self) { return int(SyncedCore(self).particles.GetCount()); }
 int ParticleSystem_SafeCollisionEventSize(MonoObject* self)
 {
@@ -71,6 +98,8 @@ float ParticleSystem_Get_emissionRate(MonoObject* self) { return SyncedCore(self
 void ParticleSystem_Set_emissionRate(MonoObject* self, float value)
 {
     ParticleSystemCore& core = SyncedCore(self);
+    if (!IsUsable(self, "emissionRate", value))
+        return;
     core.emissionModule.rate.SetScalar(value);
     MarkScriptChanged(core);
 }
@@ -78,13 +107,17 @@ float ParticleSystem_Get_startSpeed(MonoObject* self) { return SyncedCore(self).
 void ParticleSystem_Set_startSpeed(MonoObject* self, float value)
 {
     ParticleSystemCore& core = SyncedCore(self);
+    if (!IsUsable(self, "startSpeed", value))
+        return;
     core.initialModule.startSpeed.SetScalar(value);
     MarkScriptChanged(core);
 }
 float ParticleSystem_Get_startSize(MonoObject* self) { return SyncedCore(self).initialModule.startSize.scalar; }
 void ParticleSystem_Set_startSize(MonoObject* self, float value)
 {
-    SyncedCore(self).initialModule.startSize.SetScalar(value);
+    ParticleSystemCore& core = SyncedCore(self);
+    if (IsUsable(self, "startSize", value))
+        core.initialModule.startSize.SetScalar(value);
 }
 void ParticleSystem_Get_startColor(MonoObject* self, ColorRGBAf& value)
 {
@@ -94,17 +127,28 @@ void ParticleSystem_Get_startColor(MonoObject* self, ColorRGBAf& value)
 void ParticleSystem_Set_startColor(MonoObject* self, const ColorRGBAf& value)
 {
     const ColorRGBAf given = value;
-    SyncedCore(self).initialModule.startColor.maxColor = ColorRGBA32(given);
+    ParticleSystemCore& core = SyncedCore(self);
+    // One message for the colour, naming its first unusable channel's value.
+    float first = 0.0f;
+    for (float channel : {given.a, given.b, given.g, given.r})
+        first = std::isfinite(channel) ? first : channel;
+    if (!IsUsable(self, "startColor", first))
+        return;
+    core.initialModule.startColor.maxColor = ColorRGBA32(given);
 }
 float ParticleSystem_Get_startRotation(MonoObject* self) { return SyncedCore(self).initialModule.startRotation.scalar; }
 void ParticleSystem_Set_startRotation(MonoObject* self, float value)
 {
-    SyncedCore(self).initialModule.startRotation.SetScalar(value);
+    ParticleSystemCore& core = SyncedCore(self);
+    if (IsUsable(self, "startRotation", value))
+        core.initialModule.startRotation.SetScalar(value);
 }
 float ParticleSystem_Get_startLifetime(MonoObject* self) { return SyncedCore(self).initialModule.startLifetime.scalar; }
 void ParticleSystem_Set_startLifetime(MonoObject* self, float value)
 {
     ParticleSystemCore& core = SyncedCore(self);
+    if (!IsUsable(self, "startLifetime", value))
+        return;
     core.initialModule.startLifetime.SetScalar(value);
     MarkScriptChanged(core);
 }
@@ -112,6 +156,8 @@ float ParticleSystem_Get_gravityModifier(MonoObject* self) { return SyncedCore(s
 void ParticleSystem_Set_gravityModifier(MonoObject* self, float value)
 {
     ParticleSystemCore& core = SyncedCore(self);
+    if (!IsUsable(self, "gravityModifier", value))
+        return;
     core.initialModule.gravityModifier = value;
     MarkScriptChanged(core);
 }

@@ -4,7 +4,9 @@
 // null or destroyed collider reaches the engine as null. Without a settings object (before the global managers load)
 // the getters answer the defaults and the setters do nothing. Setters go through the settings, which clamp the solver
 // values into their ranges; gravity also reaches the world, waking what it pulls.
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -32,15 +34,25 @@ template<class Value> void SetSolver2DValue(Value Solver2DSettings::*field, Valu
     settings->SetSolverSettings(solver);
 }
 
+// An iteration count above the step's bound is stored as the bound, with a warning naming the
+// field; counts below 2 are stored as 1 silently.
+void SetIterationCount(int Solver2DSettings::*field, const char* name, int value)
+{
+    if (value > Physics2D::kMaxIterationCount)
+        WarningString(Format("Physics2D.%s of %d is more than the %d a step may take; %d is used.", name, value,
+                             Physics2D::kMaxIterationCount, Physics2D::kMaxIterationCount));
+    SetSolver2DValue(field, value);
+}
+
 int Physics2D_Get_Custom_PropVelocityIterations() { return Solver2D().velocityIterations; }
 void Physics2D_Set_Custom_PropVelocityIterations(int value)
 {
-    SetSolver2DValue(&Solver2DSettings::velocityIterations, value);
+    SetIterationCount(&Solver2DSettings::velocityIterations, "velocityIterations", value);
 }
 int Physics2D_Get_Custom_PropPositionIterations() { return Solver2D().positionIterations; }
 void Physics2D_Set_Custom_PropPositionIterations(int value)
 {
-    SetSolver2DValue(&Solver2DSettings::positionIterations, value);
+    SetIterationCount(&Solver2DSettings::positionIterations, "positionIterations", value);
 }
 float Physics2D_Get_Custom_PropVelocityThreshold() { return Solver2D().velocityThreshold; }
 void Physics2D_Set_Custom_PropVelocityThreshold(float value)

@@ -4,7 +4,9 @@
 // the heightmap or the alphamap, or with a negative size, raises System.ArgumentException and
 // reads or writes nothing; an array shorter than its rectangle does too.
 #include <cstring>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
@@ -62,9 +64,23 @@ int TerrainData_Get_Custom_PropHeightmapHeight(MonoObject* self)
 {
     return TerrainDataSelf(self).GetHeightmap().GetHeight();
 }
+// The largest heightmap a script may ask for: 4097 x 4097 samples. The grid's own bound, 32769 a
+// side, is two gigabytes of samples, which a script's int.MaxValue would allocate at once.
+constexpr int kMaxScriptHeightmapResolution = 4097;
+
 void TerrainData_Set_Custom_PropHeightmapResolution(MonoObject* self, int value)
 {
-    TerrainDataSelf(self).GetHeightmap().SetResolution(value);
+    TerrainData& data = TerrainDataSelf(self);
+    if (value > kMaxScriptHeightmapResolution)
+    {
+        WarningStringObject(Format("TerrainData '%s': heightmapResolution of %d is more than the %d a script may ask "
+                                   "for; %d is used.",
+                                   data.GetName(), value, kMaxScriptHeightmapResolution, kMaxScriptHeightmapResolution)
+                                .c_str(),
+                            data.GetInstanceID());
+        value = kMaxScriptHeightmapResolution;
+    }
+    data.GetHeightmap().SetResolution(value);
 }
 Vector3f TerrainData_Get_Custom_PropHeightmapScale(MonoObject* self)
 {
@@ -183,10 +199,25 @@ MonoArray* TerrainData_CUSTOM_GetSupportedLayers(MonoObject* self, int xBase, in
         std::memcpy(scripting_array_element_ptr(array, 0, sizeof(int)), layers.data(), layers.size() * sizeof(int));
     return array;
 }
-MonoArray* TerrainData_CUSTOM_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height, int layer)
+// A rectangle the detail layer calls read or paint: it lies wholly inside the detail grid, as the
+// height and alphamap rectangles do. An empty grid is left to the database, which names it.
+void CheckDetailLayerRectangle(const DetailDatabase& details, int x, int y, int width, int height)
 {
     CheckDetailRectangle(width, height);
+    if (details.GetPatchCount() <= 0)
+        return;
+    const int64_t resolution = int64_t(details.GetPatchCount()) * details.GetPatchSamples();
+    if (x < 0 || y < 0 || int64_t(x) + width > resolution || int64_t(y) + height > resolution)
+        Scripting::RaiseArgumentException("Trying to access out-of-bounds detail layer information: %d x %d samples at "
+                                          "(%d, %d) of a %lld x %lld grid.",
+                                          width, height, x, y, static_cast<long long>(resolution),
+                                          static_cast<long long>(resolution));
+}
+
+MonoArray* TerrainData_CUSTOM_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height, int layer)
+{
     const DetailDatabase& details = TerrainDataSelf(self).GetDetailDatabase();
+    CheckDetailLayerRectangle(details, xBase, yBase, width, height);
     MonoArray* array = scripting_array_new_2d(IntClass(), uintptr_t(height), uintptr_t(width));
     if (array != nullptr && width > 0 && height > 0)
         details.GetLayer(xBase, yBase, width, height, layer,
@@ -198,7 +229,7 @@ void TerrainData_CUSTOM_Internal_SetDetailLayer(MonoObject* self, int xBase, int
 {
     if (values == nullptr)
         Scripting::RaiseNullException("%s", "details");
-    CheckDetailRectangle(width, height);
+    CheckDetailLayerRectangle(TerrainDataSelf(self).GetDetailDatabase(), xBase, yBase, width, height);
     if (mono_array_length_safe_wrapper(values) < uintptr_t(width) * uintptr_t(height))
         Scripting::RaiseArgumentException("The details array holds fewer than %d x %d values.", width, height);
     if (width == 0 || height == 0)

@@ -3,7 +3,9 @@
 // per-layer cull distances, copies and the oblique projection, rendering on demand (into the
 // target or a cubemap) and the command buffers of the camera events. Raycasts from the camera and
 // script-set target buffers are not bound yet.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -126,13 +128,13 @@ void Camera_CUSTOM_INTERNAL_CALL_SetTargetBuffersMRTImpl(MonoObject* self, MonoA
                                                          const ScriptingRenderBuffer& depth)
 {
     Camera& camera = CameraSelf(self);
+    // A count outside 1 to 8 is logged by the camera, which then changes nothing.
     const size_t count = mono_array_length_safe_wrapper(colors);
-    if (count < 1 || count > kMaxSupportedRenderTargets)
-        Scripting::RaiseArgumentException("Invalid color buffer count for SetTargetBuffers");
-    camera.SetTargetBuffersScript(int(count),
-                                  static_cast<const ScriptingRenderBuffer*>(
-                                      scripting_array_element_ptr(colors, 0, sizeof(ScriptingRenderBuffer))),
-                                  depth);
+    const ScriptingRenderBuffer* buffers =
+        count > 0 ? static_cast<const ScriptingRenderBuffer*>(
+                        scripting_array_element_ptr(colors, 0, sizeof(ScriptingRenderBuffer)))
+                  : nullptr;
+    camera.SetTargetBuffersScript(int(std::min<size_t>(count, size_t(INT32_MAX))), buffers, depth);
 }
 
 int Camera_Get_Custom_PropPixelWidth(MonoObject* self) { return CameraSelf(self).GetScreenViewportRectInt().width; }

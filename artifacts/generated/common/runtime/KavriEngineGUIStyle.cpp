@@ -2,8 +2,12 @@
 // A state or offset either owns its record (made by Init) or views one inside a style
 // (GetStyleStatePtr, GetRectOffsetPtr), which the managed view keeps alive through its style.
 // Booleans are stored as 0 or 1.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
@@ -95,32 +99,38 @@ void RectOffset_Set_Custom_PropBottom(MonoObject* self, int32_t value)
     SetField<RectOffset, int32_t, &RectOffset::bottom>(self, value);
 }
 
+// The sums saturate at the int range (two offsets near it would overflow).
+int32_t SaturatedSum(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
 int32_t RectOffset_Get_Custom_PropHorizontal(MonoObject* self)
 {
     const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
-    return offset.left + offset.right;
+    return SaturatedSum(offset.left, offset.right);
 }
 
 int32_t RectOffset_Get_Custom_PropVertical(MonoObject* self)
 {
     const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
-    return offset.top + offset.bottom;
+    return SaturatedSum(offset.top, offset.bottom);
 }
 
 // The rectangle grown by the offsets.
 Rectf RectOffset_CUSTOM_INTERNAL_CALL_Add(MonoObject* self, const Rectf& rect)
 {
     const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
-    return Rectf(rect.x - float(offset.left), rect.y - float(offset.top),
-                 rect.width + float(offset.left + offset.right), rect.height + float(offset.top + offset.bottom));
+    return Rectf(rect.x - float(offset.left), rect.y - float(offset.top), rect.width + offset.Horizontal(),
+                 rect.height + offset.Vertical());
 }
 
 // The rectangle shrunk by the offsets.
 Rectf RectOffset_CUSTOM_INTERNAL_CALL_Remove(MonoObject* self, const Rectf& rect)
 {
     const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
-    return Rectf(rect.x + float(offset.left), rect.y + float(offset.top),
-                 rect.width - float(offset.left + offset.right), rect.height - float(offset.top + offset.bottom));
+    return Rectf(rect.x + float(offset.left), rect.y + float(offset.top), rect.width - offset.Horizontal(),
+                 rect.height - offset.Vertical());
 }
 
 // --- GUIStyle ---
@@ -408,9 +418,18 @@ int GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* style, ICa
     return GetGUIStyleCharactersThatFit(NativeGUIStyleAt(style), std::u16string(view), width);
 }
 
+// A size is never negative: negative fixed sizes or paddings give 0 along that axis, with a
+// warning naming the style.
 void GUIStyle_CUSTOM_Internal_CalcSize(void* style, MonoObject* content, Vector2f* result)
 {
-    *result = CalcGUIStyleSize(GetGUIState(), NativeGUIStyleAt(style), FillStaticGUIRecord(content));
+    const GUIStyle& native = NativeGUIStyleAt(style);
+    const Vector2f size = CalcGUIStyleSize(GetGUIState(), native, FillStaticGUIRecord(content));
+    *result = Vector2f(size.x > 0.0f ? size.x : 0.0f, size.y > 0.0f ? size.y : 0.0f);
+    if (!(size.x >= 0.0f) || !(size.y >= 0.0f))
+        WarningString(Format("GUIStyle '%s': CalcSize came to %g x %g (a negative fixed size or padding); the size "
+                             "is %g x %g.",
+                             native.name.c_str(), double(size.x), double(size.y), double(result->x),
+                             double(result->y)));
 }
 
 float GUIStyle_CUSTOM_Internal_CalcHeight(void* style, MonoObject* content, float width)

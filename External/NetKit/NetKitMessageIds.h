@@ -1,0 +1,52 @@
+#pragma once
+// The kit's message IDs (the first byte of a packet it hands out) and its send options.
+// IDs from 127 up belong to the kit's users.
+#include <cstdint>
+
+namespace NetKit
+{
+enum MessageId : uint8_t
+{
+    kIdInternalPing = 1,
+    kIdRemoteProcedureCall = 11,
+    kIdConnectionRequestAccepted = 14,
+    kIdConnectionAttemptFailed = 15,
+    kIdAlreadyConnected = 16,
+    kIdNewIncomingConnection = 17,
+    kIdNoFreeIncomingConnections = 18,
+    kIdDisconnectionNotification = 19,
+    kIdConnectionLost = 20,
+    kIdRsaPublicKeyMismatch = 21,
+    kIdConnectionBanned = 22,
+    kIdInvalidPassword = 23,
+    kIdModifiedPacket = 26,
+    kIdTimestamp = 27,
+    kIdPong = 28,
+    kIdNatTargetNotConnected = 69,
+    kIdNatTargetUnresponsive = 71,
+    kIdNatPunchthroughFailed = 73,
+    kIdNatPunchthroughSucceeded = 74,
+    kIdUserPacketEnum = 127
+};
+
+enum PacketPriority
+{
+    kSystemPriority = 0,
+    kHighPriority = 1,
+    kMediumPriority = 2,
+    kLowPriority = 3
+};
+
+// How a packet travels. Sequenced and ordered delivery hold within one ordering channel.
+enum PacketReliability
+{
+    kUnreliable = 0,
+    kUnreliableSequenced = 1,
+    kReliable = 2,
+    kReliableOrdered = 3,
+    kReliableSequenced = 4
+};
+
+// Ordering channels a sender may name: 0 to kOrderingChannels - 1.
+const int kOrderingChannels = 32;
+} // namespace NetKit

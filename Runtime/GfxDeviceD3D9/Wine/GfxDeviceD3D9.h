@@ -1,0 +1,156 @@
+#pragma once
+// The Direct3D 9 device (renderer 1) on Wine's Direct3D 9. It creates the API device on a window
+// of its own, presents, limits the frames buffered ahead of the GPU and recovers from a lost
+// device by resetting it. Clears, viewport, scissor, read-back, transforms, buffers and draws
+// with the generated fixed-function shaders reach the API; the operations it does not carry out
+// yet keep the null device's bodies, which draw nothing.
+#include <map>
+#include "Runtime/GfxDevice/TransformState.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9VertexDeclarations.h"
+
+class GfxDeviceD3D9 : public NullGfxDevice
+{
+public:
+    GfxDeviceD3D9();
+    ~GfxDeviceD3D9() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetViewport(const RectInt& rect) override;
+    void GetViewport(RectInt& out) const override { out = m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(RectInt& out) const override { out = m_ScissorRect; }
+
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    bool IsValidState() override { return m_DeviceLost == 0; }
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void* GetNativeGfxDevice() override;
+    int GetCurrentTargetWidth() const override { return m_CurrentTargetWidth; }
+    int GetCurrentTargetHeight() const override { return m_CurrentTargetHeight; }
+    void SetCurrentTargetSize(int width, int height) override;
+
+    // Render state: one state object per description; a shadow of every render state sent.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    // Transforms.
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_Transform.worldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Transform.projectionMatrixOriginal; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+
+    // Buffers and drawing.
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                     const ChannelAssigns& channels) override;
+    // The colour of fixed-function passes without vertex colours: pixel constant c4.
+    void SetColor(const float color[4]) override;
+    // Binds the fixed-function vertex shader of the current state with its constants and the
+    // default combiner, before every draw.
+    void BeforeDrawCall() override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+    // Lets every dynamic buffer, the frame queries and the dynamic buffer go before a reset.
+    void ReleaseBeforeReset();
+    bool HandleD3DDeviceLost();
+    bool ResetD3DDevice();
+    void BindBackBuffer();
+    // Marks the device lost (a present or a reset reported it).
+    void SetDeviceLost() { m_DeviceLost = 1; }
+
+private:
+    void LimitBufferedFrames();
+    void ReleaseFrameQueries();
+    void BlitScaledBackBuffer(int x, int y, int width, int height);
+
+    void SetVertexConstants(int first, const float* values, int count);
+    void SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value);
+    void ForgetRenderStates();
+    bool IsWindingFlipped() const;
+    void ApplyCullMode();
+    void ApplyStencilOps();
+
+    struct DescriptionOrder
+    {
+        bool operator()(const GfxBlendState& a, const GfxBlendState& b) const;
+        bool operator()(const GfxDepthState& a, const GfxDepthState& b) const;
+        bool operator()(const GfxStencilState& a, const GfxStencilState& b) const;
+        bool operator()(const GfxRasterState& a, const GfxRasterState& b) const;
+    };
+    std::map<GfxBlendState, DeviceBlendState, DescriptionOrder> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthState, DescriptionOrder> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilState, DescriptionOrder> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, DescriptionOrder> m_RasterStates;
+    static const int kRenderStateCacheSize = 256;
+    DWORD m_RenderStateCache[kRenderStateCacheSize] = {};
+    bool m_RenderStateKnown[kRenderStateCacheSize] = {};
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    float m_CurrentAlphaRef = -1.0f;
+    int m_CurrentStencilRef = -1;
+    int m_CullMode = -1;
+    bool m_OddNegativeScale = false;
+    bool m_Wireframe = false;
+
+    int m_DeviceLost = 0;
+    TransformState m_Transform;
+    Matrix4x4f m_DeviceProjection;
+    D3D9VertexDeclarationCache m_VertexDeclarations;
+    // The vertex channels of the draw being prepared (bit per ShaderChannel).
+    uint32_t m_DrawChannelMask = 0;
+    IDirect3DVertexShader9* m_BoundVertexShader = nullptr;
+    IDirect3DPixelShader9* m_BoundPixelShader = nullptr;
+    RectInt m_Viewport;
+    RectInt m_ScissorRect;
+    int m_ScissorEnabled = -1; // -1 unknown
+    int m_CurrentTargetWidth = 0;
+    int m_CurrentTargetHeight = 0;
+};
+
+// Creates the API device (creation path) or resets it (an API device exists) for the given back
+// buffer and render sizes. A null window means the layer's own device window, made or resized
+// to the back-buffer size. The out values: bytes per colour, display and depth pixel, samples.
+bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, int backBufferHeight, int renderWidth,
+                     int renderHeight, int refreshRate, bool fullscreen, int vsyncCount, int antiAliasing,
+                     int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outSamples);
+
+// The creator selection calls for renderer 1: null when the runtime or the device cannot start.
+GfxDevice* CreateD3D9GfxDevice(bool forceReference);

@@ -1,0 +1,78 @@
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Caps.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Formats.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Runtime.h"
+#include "Runtime/GfxDeviceD3D9/Wine/GfxDeviceD3D9.h"
+
+void GfxDeviceD3D9::InvalidateState()
+{
+    NullGfxDevice::InvalidateState();
+    m_ScissorEnabled = -1;
+    m_BoundVertexShader = nullptr;
+    m_BoundPixelShader = nullptr;
+    ForgetRenderStates();
+    D3D9Runtime& runtime = GetD3D9Runtime();
+    if (runtime.device == nullptr || m_DeviceLost)
+        return;
+    runtime.device->SetVertexShader(nullptr);
+    runtime.device->SetPixelShader(nullptr);
+    runtime.device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
+}
+
+void GfxDeviceD3D9::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    D3D9Runtime& runtime = GetD3D9Runtime();
+    if (runtime.device == nullptr || m_DeviceLost)
+        return;
+    if (!runtime.depthBufferBound)
+        clearFlags &= ~uint32_t(kGfxClearDepth | kGfxClearStencil);
+    DWORD flags = 0;
+    if (clearFlags & kGfxClearColor)
+        flags |= D3DCLEAR_TARGET;
+    if (clearFlags & kGfxClearDepth)
+        flags |= D3DCLEAR_ZBUFFER;
+    if ((clearFlags & kGfxClearStencil) && GetD3DDepthFormatStencilBits(runtime.depthStencilFormat) > 0)
+        flags |= D3DCLEAR_STENCIL;
+    const D3DCOLOR d3dColor = D3DCOLOR_ARGB(NormalizedFloatToByte(color.a), NormalizedFloatToByte(color.r),
+                                            NormalizedFloatToByte(color.g), NormalizedFloatToByte(color.b));
+    runtime.device->Clear(0, nullptr, flags, d3dColor, depth, DWORD(stencil));
+}
+
+void GfxDeviceD3D9::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    D3D9Runtime& runtime = GetD3D9Runtime();
+    if (runtime.device == nullptr)
+        return;
+    D3DVIEWPORT9 viewport = {DWORD(rect.x), DWORD(rect.y), DWORD(rect.width), DWORD(rect.height), 0.0f, 1.0f};
+    runtime.device->SetViewport(&viewport);
+}
+
+void GfxDeviceD3D9::SetScissorRect(const RectInt& rect)
+{
+    D3D9Runtime& runtime = GetD3D9Runtime();
+    if (runtime.device == nullptr)
+        return;
+    const bool hasScissor = (GetD3D9CapsBlock().caps.RasterCaps & D3DPRASTERCAPS_SCISSORTEST) != 0;
+    if (m_ScissorEnabled != 1)
+    {
+        if (hasScissor)
+            runtime.device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+        m_ScissorEnabled = 1;
+    }
+    m_ScissorRect = rect;
+    const RECT d3dRect = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    runtime.device->SetScissorRect(&d3dRect);
+}
+
+void GfxDeviceD3D9::DisableScissor()
+{
+    D3D9Runtime& runtime = GetD3D9Runtime();
+    if (runtime.device == nullptr || m_ScissorEnabled == 0)
+        return;
+    if (GetD3D9CapsBlock().caps.RasterCaps & D3DPRASTERCAPS_SCISSORTEST)
+        runtime.device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    m_ScissorEnabled = 0;
+}
