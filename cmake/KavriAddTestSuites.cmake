@@ -15,9 +15,9 @@
 # (SUITE_COSTS, a file of "<program>.<suite> <milliseconds>" lines measured in a sanitizer run;
 # a suite it lacks counts DEFAULT_SUITE_MILLISECONDS). A sanitized process start, and the
 # managed runtime a scripting program starts once per process, cost more than most suites, and
-# entries of about that length still spread over the cores. The cases of a shared entry run
-# shuffled with the fixed SHUFFLE_SEED, so a case that passes only after (or before) another
-# shows up in CI instead of in some later grouping. `ctest -R <suite>` still finds the entry.
+# entries of about that length still spread over the cores. With a SHUFFLE_SEED above 0 the cases
+# of a shared entry run shuffled with it, so a case that passes only after (or before) another
+# shows up instead of in some later grouping. `ctest -R <suite>` still finds the entry.
 #
 # With CASES_PER_ENTRY, a suite of more cases than that is cut into entries of at most that many,
 # "<program>.<suite>-1", "-2", ...: for programs whose every case starts a player and takes
@@ -106,7 +106,9 @@ if(CASES_PER_ENTRY EQUAL 0 AND SHARD_MILLISECONDS GREATER 0)
     if(shard_suites)
       list(JOIN shard_suites "+" shard_name)
       list(JOIN shard_filter ":" filter)
-      set(extra_arguments " [==[--gtest_shuffle]==] [==[--gtest_random_seed=${SHUFFLE_SEED}]==]")
+      if(SHUFFLE_SEED GREATER 0)
+        set(extra_arguments " [==[--gtest_shuffle]==] [==[--gtest_random_seed=${SHUFFLE_SEED}]==]")
+      endif()
       set(suite "") # a shard never runs alone
       math(EXPR entry_cost "(${shard_cost} + 999) / 1000")
       add_entry("${TEST_NAME}.${shard_name}" "${filter}")

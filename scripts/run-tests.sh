@@ -7,7 +7,8 @@
 #   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
 #          for a bounded time (KAVRI_FUZZ_SECONDS, default 8);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
-#   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised.
+#   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised;
+#   wine-d3d9 the Direct3D 9 device's suites on Wine's Direct3D 9 (a g++ Winelib tree).
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
 set -euo pipefail
@@ -130,6 +131,16 @@ gcc_link() {
   cmake --build build/gcc-link --parallel "$jobs"
 }
 
+# The Direct3D 9 device on Wine's Direct3D 9: a g++ tree of its own (every library
+# position-independent, the device compiled by wineg++) builds the device's two test programs,
+# and CTest runs them, the Winelib one under wine64 with a prefix made once in the tree and a
+# virtual screen of its own.
+wine_d3d9() {
+  CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
+    -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests
+  ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error -R 'KavriWinePrefix|GfxDeviceD3D9'
+}
+
 stage setup bash scripts/setup.sh
 
 stage check-layers bash scripts/check-layers.sh
@@ -162,6 +173,8 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   --no-tests=error -R "$tsan_tests" -E DeathTest
 
 stage gcc-link gcc_link
+
+stage wine-d3d9 wine_d3d9
 
 echo "=== time per stage"
 printf '%s\n' "${summary[@]}"
