@@ -70,6 +70,15 @@ endif()
 # The memory manager replaces the global operator new/delete so that every allocation is
 # labelled. Sanitizers bring their own allocator, so a sanitizer build leaves them alone.
 set(KAVRI_REPLACE_GLOBAL_NEW 1)
+# A sanitizer's Debug build compiles at -O1, the level the sanitizers recommend: unoptimized
+# code runs the checked programs (every suite, the player each end-to-end case starts) two to
+# three times slower and gains nothing the reports need. Frame pointers stay and sibling calls
+# stay calls, so every report keeps its whole stack.
+macro(kavri_sanitizer_optimization)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O1 -fno-optimize-sibling-calls)
+  endif()
+endmacro()
 if(KAVRI_SANITIZE STREQUAL "address")
   # float-cast-overflow is named on its own: a float converted to an integer that cannot hold it
   # (a script's NaN or 1e30 reaching an int) ends the test program. clang's undefined group holds
@@ -83,10 +92,12 @@ if(KAVRI_SANITIZE STREQUAL "address")
   # address.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   set(KAVRI_REPLACE_GLOBAL_NEW 0)
+  kavri_sanitizer_optimization()
 elseif(KAVRI_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
   set(KAVRI_REPLACE_GLOBAL_NEW 0)
+  kavri_sanitizer_optimization()
 elseif(NOT KAVRI_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KAVRI_SANITIZE must be empty, 'address' or 'thread', not '${KAVRI_SANITIZE}'")
 endif()
@@ -120,5 +131,13 @@ if(KAVRI_BUILD_FUZZERS)
   set(fuzz_coverage_ignorelist_copy FuzzCoverageIgnorelist-${fuzz_coverage_ignorelist_digest}.txt)
   configure_file(${fuzz_coverage_ignorelist} ${CMAKE_BINARY_DIR}/${fuzz_coverage_ignorelist_copy} COPYONLY)
   set(KAVRI_FUZZ_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${fuzz_coverage_ignorelist_copy})
-  add_compile_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:${KAVRI_FUZZ_COVERAGE_OPTIONS}>")
+  # The libraries no fuzz target reads its input through (the graphics devices and the loops that
+  # drive them, input, the immediate-mode GUI, the platform's own layers) compile without the
+  # counters: they cost every suite and player of the build their time and tell no fuzzer
+  # anything. A new library is covered until it is named here.
+  set(KAVRI_FUZZ_UNCOVERED_LIBRARIES
+      GfxDevice GfxDeviceGLCommon GfxDeviceOpenGL GfxDeviceGLES GfxDeviceD3D9 GfxDeviceD3D11 RenderLoops
+      Lighting Input IMGUI DelayedCalls PlayerManagers PlatformWindows KavriWin32 KavriWGL KavriV4L2
+      KavriTess KavriTLSF)
+  add_compile_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${KAVRI_FUZZ_UNCOVERED_LIBRARIES}>>>:${KAVRI_FUZZ_COVERAGE_OPTIONS}>")
 endif()

@@ -41,6 +41,16 @@ endfunction()
 # COST, a suite's usual run time, lets a parallel run start the long suites first, so that they
 # do not end it alone on one core (a clean build has no timings of its own to go by).
 set(KAVRI_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KavriAddTestSuites.cmake)
+# Suites of a program share processes in entries of about this many milliseconds of a sanitizer
+# run (0: one process per suite), by the costs of cmake/TestSuiteCosts.txt
+# (scripts/update-test-costs.sh writes it from a run's logs); their cases run shuffled by the
+# seed. A changed cost file applies when a program is linked again.
+set(KAVRI_TEST_SHARD_MILLISECONDS 20000 CACHE STRING "Milliseconds of suites per shared test process (0: a process per suite)")
+# Shuffled runs (a seed above 0) still find suites that rely on what another left behind (the
+# scripting host's lookups, the skybox buffers, a 2D contact and the rendering GUI sheet); until
+# those are mended CI runs the shared processes in the programs' own order.
+set(KAVRI_TEST_SHUFFLE_SEED 0 CACHE STRING "The seed shared test processes shuffle their cases with (0: no shuffle)")
+set(KAVRI_TEST_SUITE_COSTS ${CMAKE_CURRENT_LIST_DIR}/TestSuiteCosts.txt)
 
 function(kavri_discover_tests target)
   cmake_parse_arguments(ARG "" "COST;CASES_PER_ENTRY" "SERIAL_SUITES;ENVIRONMENT" ${ARGN})
@@ -59,6 +69,8 @@ function(kavri_discover_tests target)
     COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D TEST_NAME=${target}
             -D OUTPUT=${suites_file} -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
             -D CASES_PER_ENTRY=${ARG_CASES_PER_ENTRY} "-DSERIAL_SUITES=${serial_suites}"
+            -D SHARD_MILLISECONDS=${KAVRI_TEST_SHARD_MILLISECONDS} -D SUITE_COSTS=${KAVRI_TEST_SUITE_COSTS}
+            -D DEFAULT_SUITE_MILLISECONDS=1000 -D SHUFFLE_SEED=${KAVRI_TEST_SHUFFLE_SEED}
             -P ${KAVRI_ADD_TEST_SUITES_SCRIPT}
     VERBATIM)
   # A program not built yet shows as one failing entry instead of silently running nothing.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # build-progress.sh <log file>: shows a build's progress without flooding the terminal. Reads a
 # build's output (Ninja's "[done/total] ..." lines among the compilers' messages) on standard
-# input, keeps all of it in the log file, and prints one line each time another tenth of the
-# steps is done, the lines that name a failed step, and a line when nothing needed building.
+# input, keeps all of it in the log file, and prints CMake's configuration milestones (the
+# libraries it found, the end of configuring and generating), a line per step until a tenth of
+# the steps is done (the first steps of a first build take minutes each), then one line each time
+# another tenth is done, the lines that name a failed step, and a line when nothing needed
+# building.
 set -uo pipefail
 log=$1
 : >"$log"
@@ -19,10 +22,12 @@ while IFS= read -r line; do
     fi
     tenth=$((done_steps * 10 / total))
     # "[0/N]" lines (CMake re-checking its globs) have done nothing yet.
-    if [ "$done_steps" -gt 0 ] && [ "$tenth" -gt "$last" ]; then
+    if [ "$done_steps" -gt 0 ] && { [ "$tenth" -eq 0 ] || [ "$tenth" -gt "$last" ]; }; then
       last=$tenth
       echo "  build: $done_steps of $total steps ($((done_steps * 100 / total))%)"
     fi
+  elif [[ $line =~ ^--\ (Found\ [^:]+|Configuring\ done|Generating\ done) ]]; then
+    echo "  configure: ${BASH_REMATCH[1]}"
   elif [[ $line == FAILED:* ]]; then
     echo "  build: $line"
   elif [[ $line == "ninja: no work to do." ]]; then

@@ -15,5 +15,10 @@ while [ $# -gt 0 ]; do
   cmake_args+=("$1")
   shift
 done
-cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
+# KAVRI_SHOW_CONFIGURE=1 lets CMake's own lines through (a progress display reads them).
+if [ "${KAVRI_SHOW_CONFIGURE:-0}" = 1 ]; then
+  cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}"
+else
+  cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
+fi
 cmake --build "$dir" --parallel "$(nproc)" ${targets[@]+--target "${targets[@]}"}

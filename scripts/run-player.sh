@@ -21,11 +21,14 @@ echo "Setting up (scripts/setup.sh)"
 bash scripts/setup.sh >/dev/null
 build=build/release
 mkdir -p "$build"
-# The build's whole output goes to a log; the terminal gets a line per tenth of the steps (a first
-# build compiles the engine and takes minutes).
+# The build's whole output goes to a log; the terminal gets the configuration's milestones, a line
+# per step of the first tenth and one per tenth after (a first build compiles the engine and takes
+# minutes).
 log="$build/run-player-build.log"
 echo "Building kavri-player and kavri-game-builder in $build (its output: $log)"
-if ! bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo --target kavri-player kavri-game-builder 2>&1 |
+# Only what runs here: no test programs are configured or built.
+if ! KAVRI_SHOW_CONFIGURE=1 bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRI_BUILD_TESTS=OFF \
+  --target kavri-player kavri-game-builder 2>&1 |
   bash scripts/build-progress.sh "$log"; then
   echo "The build failed; the end of its output ($log):" >&2
   tail -n 40 "$log" >&2

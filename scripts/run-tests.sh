@@ -7,7 +7,8 @@
 #   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
 #          for a bounded time (KAVRI_FUZZ_SECONDS, default 8);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
-#   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised.
+#   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised;
+#   wine-d3d9 the Direct3D 9 device's suites on Wine's Direct3D 9 (a g++ Winelib tree).
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
 set -euo pipefail
@@ -89,8 +90,9 @@ defined_targets() {
 }
 
 build_tsan() {
+  # One process per suite: CTest picks the threaded suites by their entries' names.
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=thread "${strict[@]}" \
-    "-DKAVRI_TEST_SUITE_FILTER=$tsan_filter" >/dev/null
+    "-DKAVRI_TEST_SUITE_FILTER=$tsan_filter" -DKAVRI_TEST_SHARD_MILLISECONDS=0 >/dev/null
   mapfile -t programs < <(defined_targets build/tsan "${tsan_programs[@]}")
   bash scripts/build.sh build/tsan --target "${programs[@]}"
 }
@@ -101,7 +103,20 @@ build_tsan() {
 asan_tests() {
   local parallel=$((jobs * 2))
   if [ "$parallel" -gt $((jobs + 4)) ]; then parallel=$((jobs + 4)); fi
-  ctest --test-dir build/asan --output-on-failure --parallel "$parallel" --timeout 600
+  local status=0
+  ctest --test-dir build/asan --output-on-failure --parallel "$parallel" --timeout 600 || status=$?
+  most_expensive_entries build/asan
+  return "$status"
+}
+
+# The 25 entries that took longest in the last run of the tree in <dir> (CTest keeps each
+# entry's time in its cost data), and their share of the sum.
+most_expensive_entries() {
+  local data=$1/Testing/Temporary/CTestCostData.txt
+  [ -f "$data" ] || return 0
+  echo "=== the 25 most expensive entries (seconds)"
+  awk '/^---/ { exit } NF == 3 { print $3, $1; total += $3 } END { printf "%.0f (all entries)\n", total > "/dev/stderr" }' "$data" |
+    sort -rn | head -n 25 | awk '{ printf "%8.1f  %s\n", $1, $2 }'
 }
 
 # g++ builds the player, the game builder and every library they link, so that code only clang
@@ -114,6 +129,16 @@ gcc_link() {
   CC=gcc CXX=g++ cmake -S . -B build/gcc-link -G Ninja -DCMAKE_BUILD_TYPE=Debug "${strict[@]}" \
     -DKAVRI_DEBUG_INFO=none -DKAVRI_BUILD_TESTS=OFF >/dev/null
   cmake --build build/gcc-link --parallel "$jobs"
+}
+
+# The Direct3D 9 device on Wine's Direct3D 9: a g++ tree of its own (every library
+# position-independent, the device compiled by wineg++) builds the device's two test programs,
+# and CTest runs them, the Winelib one under wine64 with a prefix made once in the tree and a
+# virtual screen of its own.
+wine_d3d9() {
+  CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
+    -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests
+  ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error -R 'KavriWinePrefix|GfxDeviceD3D9'
 }
 
 stage setup bash scripts/setup.sh
@@ -148,6 +173,8 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   --no-tests=error -R "$tsan_tests" -E DeathTest
 
 stage gcc-link gcc_link
+
+stage wine-d3d9 wine_d3d9
 
 echo "=== time per stage"
 printf '%s\n' "${summary[@]}"

@@ -25,6 +25,7 @@ packages=(
   lzma-dev liblzma-dev
   librecast-dev
   libenet-dev
+  wine64 wine64-tools libwine-dev
 )
 
 missing=()

@@ -319,6 +319,14 @@ class PlayerFrameLightingAndGUIGLES20 : public PlayerFrame
 {
 };
 
+// The virtual screen every frame of a test process is drawn on: each case's player opens its
+// window there and has closed it before the next case starts, so one server serves them all.
+const VirtualXServer& FrameScreen()
+{
+    static VirtualXServer server(640, 480);
+    return server;
+}
+
 // Builds a game (Games/<game>.json, or the given description), runs it in a 320 x 240 window on
 // a virtual X server until it keeps frame `frameNumber`, and reads that frame into `image`. The
 // game's work folder (Frame-<game>-<process>) is left in `folder` for the caller to remove once
@@ -344,7 +352,7 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
         std::string(KAVRI_END_TO_END_WORK_FOLDER) + "/GameData", (folder / (game + "_Data")).string(), output))
         << output;
 
-    VirtualXServer server(640, 480);
+    const VirtualXServer& server = FrameScreen();
     ASSERT_TRUE(server.Started());
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     setenv("DISPLAY", server.Display().c_str(), 1);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <variant>
+#include <vector>
 #include "Runtime/Meshes/PrimitiveMeshes.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Shaders/Language/ParsedShader.h"
@@ -70,14 +71,21 @@ TextureAssetDescription MakeSpotCookie()
 
 const char* const kSpritesDefaultMaterial = "Sprites-Default.mat";
 
-bool SaveBuiltinFile(const SerializedFileWriter& writer, const fs::path& path, std::string& error)
+bool EncodeBuiltinFile(const SerializedFileWriter& writer, const char* name, std::vector<uint8_t>& encoded,
+                       std::string& error)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!writer.Write(bytes, kBuiltinFileVersion, kLittleEndian))
     {
-        error = "cannot encode '" + path.string() + "'";
+        error = std::string("cannot encode '") + name + "'";
         return false;
     }
+    encoded.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool SaveBuiltinFile(const std::vector<uint8_t>& bytes, const fs::path& path, std::string& error)
+{
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     file.close();
@@ -122,21 +130,25 @@ void AddBuiltinMaterial(SerializedFileWriter& file, const char* name, int32_t sh
 }
 } // namespace
 
-bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error)
+namespace
 {
-    const fs::path folder = fs::path(dataFolder) / "Resources";
-    std::error_code failure;
-    fs::create_directories(folder, failure);
-    if (failure)
-    {
-        error = "cannot create '" + folder.string() + "': " + failure.message();
-        return false;
-    }
+const char* const kDefaultResourcesName = "kavri default resources";
+const char* const kBuiltinExtraName = "kavri_builtin_extra";
 
+// The two built-in resource files' bytes, the same for every game.
+struct EncodedBuiltinFiles
+{
+    std::vector<uint8_t> resources, extra;
+    std::string error; // non-empty when they could not be made
+};
+
+EncodedBuiltinFiles EncodeBuiltinResourceFiles()
+{
+    EncodedBuiltinFiles encoded;
     if (!BuiltinShaderFault().empty())
     {
-        error = BuiltinShaderFault();
-        return false;
+        encoded.error = BuiltinShaderFault();
+        return encoded;
     }
     SerializedFileWriter resources;
     for (const BuiltinShaderFile& shader : BuiltinShaderFiles())
@@ -157,13 +169,37 @@ bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error
         if (!material.inExtraFile)
             AddBuiltinMaterial(resources, kSpritesDefaultMaterial, 0, material.shaderName, material.localIdentifier);
     AddBuiltinGUISkin(resources);
-    if (!SaveBuiltinFile(resources, folder / "kavri default resources", error))
-        return false;
+    if (!EncodeBuiltinFile(resources, kDefaultResourcesName, encoded.resources, encoded.error))
+        return encoded;
 
     SerializedFileWriter extra;
     const int32_t builtinFile = extra.AddExternal(kBuiltinResourcesPathInPlayer);
     for (const BuiltinMaterial& material : BuiltinMaterials())
         if (material.inExtraFile)
             AddBuiltinMaterial(extra, material.name, builtinFile, material.shaderName, material.localIdentifier);
-    return SaveBuiltinFile(extra, folder / "kavri_builtin_extra", error);
+    EncodeBuiltinFile(extra, kBuiltinExtraName, encoded.extra, encoded.error);
+    return encoded;
+}
+} // namespace
+
+bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error)
+{
+    const fs::path folder = fs::path(dataFolder) / "Resources";
+    std::error_code failure;
+    fs::create_directories(folder, failure);
+    if (failure)
+    {
+        error = "cannot create '" + folder.string() + "': " + failure.message();
+        return false;
+    }
+    // Encoded once per process: a program writing several games (the builder's tests) encodes
+    // the built-in shaders, meshes and materials once.
+    static const EncodedBuiltinFiles s_Encoded = EncodeBuiltinResourceFiles();
+    if (!s_Encoded.error.empty())
+    {
+        error = s_Encoded.error;
+        return false;
+    }
+    return SaveBuiltinFile(s_Encoded.resources, folder / kDefaultResourcesName, error) &&
+           SaveBuiltinFile(s_Encoded.extra, folder / kBuiltinExtraName, error);
 }

@@ -90,6 +90,9 @@ TEST_F(ErrorMessages, ShowsABoxOnlyWhenAWindowSystemIsUpAndDialogsAreAllowed)
 // once, without repeating them.
 TEST_F(ErrorMessages, FatalErrorWritesToStandardErrorAndExitsWithOne)
 {
+    // The child starts afresh: suites sharing this process may have left threads running, whose
+    // reports in a forked child would follow the message on standard error.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     AddErrorMessage("There should be 'Game_Data'\r\nfolder next to the executable");
     EXPECT_EXIT(FatalError("Data folder not found"), ::testing::ExitedWithCode(1), "^Data folder not found\n$");
 }
