@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 #include "External/NetKit/NetKitPeer.h"
 #include "Runtime/Network/NetworkLog.h"
@@ -39,6 +40,7 @@ template<class TransferFunction> void NetworkAssetGUID::Transfer(TransferFunctio
     transfer.Transfer(data[2], "data[2]");
     transfer.Transfer(data[3], "data[3]");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(NetworkAssetGUID)
 
 int GetNetworkDebugLevel()
 {

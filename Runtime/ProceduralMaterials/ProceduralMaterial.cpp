@@ -1,4 +1,5 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 #include <algorithm>
 #include "External/ProceduralKit/ProceduralRuntime.h"
@@ -19,12 +20,14 @@ template<class TransferFunction> void SubstanceValue::Transfer(TransferFunction&
     transfer.Transfer(scalar[3], "scalar[3]");
     transfer.Transfer(texture, "texture");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SubstanceValue)
 
 template<class TransferFunction> void SubstanceEnumItem::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(value, "value");
     transfer.Transfer(text, "text");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SubstanceEnumItem)
 
 template<class TransferFunction> void SubstanceInput::Transfer(TransferFunction& transfer)
 {
@@ -47,6 +50,7 @@ template<class TransferFunction> void SubstanceInput::Transfer(TransferFunction&
     if (transfer.IsReading())
         flags = (flags & ~uint32_t(kInputCached)) | kInputPushAgain;
 }
+INSTANTIATE_TEMPLATE_TRANSFER(SubstanceInput)
 
 namespace Kavri
 {

@@ -1,4 +1,5 @@
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,7 @@ template<class TransferFunction> void ProceduralTextureParameters::Transfer(Tran
     transfer.Transfer(mipLevels, "mipLevels");
     transfer.Transfer(textureFormat, "textureFormat");
 }
+INSTANTIATE_TEMPLATE_TRANSFER(ProceduralTextureParameters)
 
 int SubstanceFormatToTextureFormat(int format)
 {
