@@ -283,6 +283,7 @@ const std::vector<AnimatableClass>& AnimatableClasses()
          Join({Xyz("m_Extents"),
                Properties{{"m_MoveThreshold", false}, {"m_Carve", true}, {"m_CarveOnlyStationary", true}},
                Xyz("m_Center"), Properties{{"m_TimeToStationary", false}}})},
+        {"NetworkView", 148, Properties{}},
         {"OffMeshLink", 191,
          Properties{{"m_CostOverride", false},
                     {"m_BiDirectional", true},

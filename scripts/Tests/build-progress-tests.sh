@@ -45,7 +45,9 @@ check "twenty steps print every tenth" "$(steps 20)
   build: 20 of 20 steps (100%)"
 
 lines=$(steps 3000 | bash "$filter" "$work/log" | wc -l)
-if [ "$lines" -le 11 ]; then echo "ok   a large build prints at most eleven lines"; passes=$((passes + 1)); else
+# Each whole percent of the first tenth (the first steps of a first build take the longest), then
+# each tenth: at most twenty lines.
+if [ "$lines" -le 20 ]; then echo "ok   a large build prints at most twenty lines"; passes=$((passes + 1)); else
   echo "FAIL a large build printed $lines lines"; failures=$((failures + 1)); fi
 
 check "compiler messages stay in the log; a failed step is shown" "[1/4] Building CXX object A.cpp.o

@@ -67,8 +67,8 @@ TEST(ScriptingManager, CommonClassesFillEveryEntryThatExists)
     EXPECT_TRUE(common.getRequiredComponents.IsValid());
     EXPECT_EQ(common.event, common.guiEvent);
     EXPECT_NE(nullptr, common.floatSingleArray);
-    // Networking is not part of this engine assembly: silently absent.
-    EXPECT_EQ(nullptr, common.networkMessageInfo);
+    // Networking's message information is part of the engine assembly.
+    EXPECT_NE(nullptr, common.networkMessageInfo);
 }
 
 TEST(ScriptingManager, AMissingCommonEntryIsLoggedAndTheRestStillLoad)

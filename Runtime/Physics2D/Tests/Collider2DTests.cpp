@@ -466,10 +466,11 @@ TEST_F(Collider2DTest, CollidersWithoutARigidBodyEachHaveAStaticBodyOfTheirOwn)
     for (int i = 0; i < 1000; ++i)
         points.emplace_back(float(i), float(i % 2));
     edge.SetPoints(points.data(), int(points.size()));
-    EXPECT_EQ(edge.GetShapeCount(), 999);
+    // One fixture a segment (the edge's shape count answers 1 however it is stored).
+    EXPECT_EQ(edge.GetFixtures().size(), 999u);
     const int withEdge = world.GetBodyCount();
     edge.SetPoints(points.data(), 500);
-    EXPECT_EQ(edge.GetShapeCount(), 499);
+    EXPECT_EQ(edge.GetFixtures().size(), 499u);
     EXPECT_EQ(world.GetBodyCount(), withEdge) << "the old body went with the old segments";
     DestroyObjectHighLevel(&edge);
     EXPECT_EQ(world.GetBodyCount(), withEdge - 1);

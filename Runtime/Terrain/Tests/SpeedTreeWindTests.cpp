@@ -98,7 +98,11 @@ TEST(SpeedTreeWind, ATurnGoesThroughTheMiddleDirectionAndLandsOnTheTarget)
 // A unit direction whose normalised copy differs from it by a rounding step must still settle.
 TEST(SpeedTreeWind, AnyUnitDirectionSettlesExactly)
 {
-    const Vector3f target(0.74766022f, -0.232123852f, 0.622191846f);
+    // A direction a rounding step off unit length, as this build computes lengths (optimised code
+    // may sum the squares otherwise): moved a step at a time until its length is not exactly 1.
+    Vector3f target(0.74766022f, -0.232123852f, 0.622191846f);
+    for (int step = 0; step < 8 && Magnitude(target) == 1.0f; ++step)
+        target.x = std::nextafter(target.x, 1.0f);
     ASSERT_NE(1.0f, Magnitude(target)) << "the case needs a direction that normalising moves";
     SpeedTreeWind wind = StartedWind(WindParams(5.0f, 1.0f));
     wind.SetStrengthAndDirection(Vector4f(target, 0.0f));

@@ -146,8 +146,8 @@ class WebCamTextureTest : public UngrantedWebCamTextureTest
 protected:
     void SetUp() override
     {
-        GetUserAuthorizationManager().GrantWithoutRequest(kUserAuthorizationWebCam);
         UngrantedWebCamTextureTest::SetUp();
+        GetUserAuthorizationManager().GrantWithoutRequest(kUserAuthorizationWebCam);
     }
 };
 
