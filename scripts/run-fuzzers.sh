@@ -36,7 +36,10 @@ cmake --build "$build" --target KavriFuzzers --parallel "$(nproc)"
 
 bin=$build/Tests/Fuzz
 rm -rf "$build/seeds"
-"$bin/kavri-fuzz-seeds" "$build/seeds"
+# The seed writer starts the managed runtime, whose own allocations the leak check is told about
+# as the test programs' is.
+LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0} \
+  "$bin/kavri-fuzz-seeds" "$build/seeds"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The targets switch LeakSanitizer off (the engine keeps caches across inputs), so libFuzzer's own

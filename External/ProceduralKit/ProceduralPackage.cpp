@@ -371,6 +371,9 @@ bool CheckPackage(const Package& package, std::string& error)
 std::vector<uint8_t> WritePackage(const Package& package)
 {
     Writer w;
+    // Room for the header up front: g++ reports a copy into the first, four-byte allocation as
+    // an overflow it cannot have.
+    w.bytes.reserve(64);
     w.bytes.insert(w.bytes.end(), kMagic, kMagic + 4);
     w.U16(kVersion);
     w.U16(0);
