@@ -271,7 +271,9 @@ AABB Collider2D::GetBounds() const
     const Vector3f origin = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
     if (m_Fixtures.empty())
         return AABB(origin, Vector3f(0, 0, 0));
+    // Fixtures whose shapes have no children leave the bounds at the origin.
     b2AABB merged;
+    merged.lowerBound = merged.upperBound = b2Vec2(origin.x, origin.y);
     bool first = true;
     for (const b2Fixture* fixture : m_Fixtures)
     {
