@@ -69,14 +69,33 @@ void Worker::RequestSolveOfAllProbeSets()
 
 void Worker::AddSystem(const Guid& guid, SystemData data, std::unique_ptr<SystemOutputs> outputs)
 {
-    if (m_Systems.count(guid) == 0)
-        m_Systems[guid] = std::make_unique<BaseSystem>(guid, std::move(data), std::move(outputs));
+    if (m_Systems.count(guid) != 0)
+        return;
+    m_Systems[guid] = std::make_unique<BaseSystem>(guid, std::move(data), std::move(outputs));
+    RebuildOccluders();
 }
 
 void Worker::RemoveSystem(const Guid& guid)
 {
-    if (m_Systems.erase(guid) != 0)
-        RequestSolveOfAllProbeSets(); // its light leaves the probes
+    if (m_Systems.erase(guid) == 0)
+        return;
+    RequestSolveOfAllProbeSets(); // its light leaves the probes
+    RebuildOccluders();
+}
+
+void Worker::RebuildOccluders()
+{
+    std::vector<const SystemData*> systems;
+    for (const auto& entry : m_Systems)
+        systems.push_back(&entry.second->m_Data);
+    m_Occluders.Build(systems);
+    for (auto& entry : m_Systems)
+        for (const auto& light : m_Lights)
+            if (LightReaches(light.second, entry.second->m_Data))
+            {
+                entry.second->RequestSolve();
+                break;
+            }
 }
 
 void Worker::SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo)
@@ -300,7 +319,7 @@ void Worker::SolveSystem(BaseSystem& system, const std::vector<Light>& lights) c
         system.m_DirectionFactors = ComputeDirectionFactors(system.m_Data, system.m_FormFactors);
     SolveRadiosity(system.m_Data, system.m_FormFactors, lights, system.m_Environment, system.m_Emission,
                    m_Settings.bounces, indirect, system.m_Radiosity, m_Settings.bounceScale, &system.m_InputLighting,
-                   directional ? &directions : nullptr, &system.m_DirectionFactors);
+                   directional ? &directions : nullptr, &system.m_DirectionFactors, &m_Occluders);
     const uint32_t width = system.m_Data.atlasWidth;
     std::fill(system.m_Atlas.begin(), system.m_Atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
