@@ -1,5 +1,6 @@
 #include "External/GIKit/GIKitWorker.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include "External/GIKit/GIKitSolve.h"
@@ -216,11 +217,13 @@ void Worker::Solve()
     IThreadGroup* group = m_Settings.threadGroup;
     const int groupThreads = group != nullptr ? std::clamp(group->GetThreadCount(), 1, kMaxSolveThreads) : 0;
     const size_t workers = std::min(size_t(group != nullptr ? groupThreads : m_Settings.workers), systems.size());
-    auto solveRun = [&](size_t worker) {
-        if (worker >= workers)
-            return;
-        const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
-        for (size_t i = begin; i < end; ++i)
+    // Each thread takes the next system not yet taken until none is left, so a thread the machine
+    // holds back leaves its share to the others; each system is solved by one thread alone, so
+    // the results are the same whoever takes it.
+    std::atomic<size_t> next{0};
+    auto solveSome = [&](size_t) {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < systems.size();
+             i = next.fetch_add(1, std::memory_order_relaxed))
         {
             SolveSystem(*systems[i], lights);
             WriteSystemOutput(*systems[i]);
@@ -229,15 +232,15 @@ void Worker::Solve()
     if (group != nullptr && workers > 0)
         group->RunOnAllThreads([&](int thread) {
             if (thread >= 0)
-                solveRun(size_t(thread));
+                solveSome(size_t(thread));
         });
     else
     {
         std::vector<std::thread> threads;
         for (size_t worker = 1; worker < workers; ++worker)
-            threads.emplace_back(solveRun, worker);
+            threads.emplace_back(solveSome, worker);
         if (workers > 0)
-            solveRun(0);
+            solveSome(0);
         for (std::thread& thread : threads)
             thread.join();
     }

@@ -85,8 +85,8 @@ private:
 
     // An update in three steps. BeginUpdate, on the owning thread with the queue drained: picks
     // the systems whose counters are due (in GUID order) and asks their outputs where they go this
-    // update. Solve, a command: solves them, split into contiguous runs one a thread (each system
-    // by one thread alone, so every split gives the same results), lights the probe sets due and
+    // update. Solve, a command: solves them, each taken whole by the next free thread (one
+    // thread a system, so whoever solves it gives the same results), lights the probe sets due and
     // counts the solves. EndUpdate, on the owning thread drained again: commits the outputs written.
     void BeginUpdate();
     void Solve();
