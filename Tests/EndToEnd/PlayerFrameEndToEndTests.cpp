@@ -3415,9 +3415,12 @@ TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
 // at (-8, 0, -4) in 2 x 1 chunk systems of 4 x 4 texels (a texel 1 x 2 units, the chunks filling
 // the atlas's lower half: scale-offset (1, 0.5, 0, 0)), drawn with its splat passes, and "Far" at
 // (0, 0, -4) in 1 x 2 chunks (a texel 2 x 1 units, the atlas's left half: (0.5, 1, 0, 0)), drawn
-// with its base map (base-map distance 0). A white directional light travels level along +X: it
-// lights the slopes rising with x and misses those falling with x, which face the lit ones across
-// their valleys and take their bounce alone (the ambient light is black). An orthographic camera
+// with its base map (base-map distance 0). A white directional light of intensity 0.8 (0.60 in
+// linear terms, so that no texel's bounce passes white) travels along +X, falling 0.45
+// a unit (24 degrees, less steep than the gentlest slope, 0.5): it lights the slopes rising with x
+// where the ridge before them leaves them in its light (a level light would leave them all in the
+// ridges' shade) and misses those falling with x, which face the lit ones across their valleys and
+// take their bounce alone (the ambient light is black). An orthographic camera
 // looks straight down from y 10 (half-height 6: 20 pixels a unit, x = 160 + 20 X, y = 120 - 20 Z),
 // so each pixel on a falling slope shows the realtime lightmap's texel there. The expected texels
 // are the kit's solve of the systems the builder wrote (their core and visibility files in the data
@@ -3440,7 +3443,7 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
                   {-6.5f, 3, "Near, chunk 0, its last texel row"},
                   {-2.5f, -1, "Near, chunk 1"},
                   {-3.5f, 1, "Near, chunk 1, the ridge side"},
-                  {1, -1.5f, "Far, chunk 0"},
+                  {5, -2.5f, "Far, chunk 0"},
                   {5, 2.5f, "Far, chunk 1"}};
     for (const FrameDevice* device : {&kOpenGL, &kGLES30})
     {
@@ -3479,8 +3482,9 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
         }
         ASSERT_EQ(4u, systems.size()) << "the two chunks of each terrain";
         GIKit::Light sun;
-        sun.direction = {1, 0, 0};
-        sun.color = {1, 1, 1};
+        sun.direction = {0.91192151f, -0.41036468f, 0};
+        const float linear = std::pow((0.8f + 0.055f) / 1.055f, 2.4f); // intensity 0.8 made linear
+        sun.color = {linear, linear, linear};
         ASSERT_TRUE(kit.SetLight({1, 1}, sun));
         kit.Update();
 
@@ -3506,7 +3510,7 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
             ASSERT_NE(nearest, nullptr) << "a patch over (" << p.x << ", " << p.z << ")";
             const GIKit::Rgb expected = (*kit.GetSystemOutput(
                 owner->guid))[size_t(nearest->texelY) * owner->system.atlasWidth + size_t(nearest->texelX)];
-            ASSERT_GT(expected.r, 0.05f) << "the lit slope across the valley bounces onto it";
+            ASSERT_GT(expected.r, 0.02f) << "the lit slope across the valley bounces onto it";
             texels[i] = expected.r;
             const int x = int(160 + 20 * p.x), y = int(120 - 20 * p.z);
             const uint8_t* pixel = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
