@@ -2998,7 +2998,8 @@ GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
 
 // Games/AnimatorSwaps.json: an Animator's clip swaps a sprite renderer's sprite (the red disc
 // until 0.5 s, the green tile from then on) and turns a quad's unlit colour from red to blue
-// between 0.5 s and 0.6 s, through the renderer's "material." binding and a "Material" curve.
+// between 0.5 s and 0.6 s, through the renderer's "material." binding and a "Material" curve; it
+// also runs its script's field "speed" from 0 to 2 over the first second, logged after the end.
 // Game time steps by 1/50 s a frame: frame 3 shows the clip's start, frame 60 its end (1.2 s,
 // clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120).
 TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
@@ -3022,6 +3023,8 @@ TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
             RunBuiltGameToFrame("AnimatorSwaps", "", shot.frame, folder, frame, image, {}, &output));
         ExpectProbes(image, {shot.sprite, shot.quad});
         EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+        if (shot.frame == 60)
+            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00")) << output;
         if (!testing::Test::HasFailure())
             fs::remove_all(folder);
     }
