@@ -387,6 +387,20 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
     ASSERT_EQ(240, image.height);
 }
 
+// Each probe's pixel within the channel tolerance of its colour.
+void ExpectProbes(const RGBImage& image, const std::vector<PixelProbe>& probes)
+{
+    for (const PixelProbe& probe : probes)
+    {
+        ASSERT_TRUE(probe.x < image.width && probe.y < image.height);
+        const uint8_t* pixel = &image.rgb[(size_t(probe.y) * size_t(image.width) + size_t(probe.x)) * 3];
+        const int expectedRGB[3] = {probe.r, probe.g, probe.b};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], expectedRGB[channel], kChannelTolerance)
+                << "channel " << channel << " of pixel (" << probe.x << ", " << probe.y << ")";
+    }
+}
+
 void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device = kOpenGL)
 {
     const DeviceNote* note = ESFrameNote(c, device);
@@ -398,15 +412,7 @@ void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device
     RGBImage actual, expected;
     ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(c.game, c.description != nullptr ? c.description : "", c.frame, folder,
                                                 frame, actual, c.arguments, nullptr, device));
-    for (const PixelProbe& probe : note != nullptr && !note->probes.empty() ? note->probes : c.probes)
-    {
-        ASSERT_TRUE(probe.x < actual.width && probe.y < actual.height);
-        const uint8_t* pixel = &actual.rgb[(size_t(probe.y) * size_t(actual.width) + size_t(probe.x)) * 3];
-        const int expectedRGB[3] = {probe.r, probe.g, probe.b};
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(pixel[channel], expectedRGB[channel], kChannelTolerance)
-                << "channel " << channel << " of pixel (" << probe.x << ", " << probe.y << ")";
-    }
+    ExpectProbes(actual, note != nullptr && !note->probes.empty() ? note->probes : c.probes);
     if (c.check != nullptr)
         c.check(actual);
     if (note != nullptr && note->check != nullptr)
@@ -2989,6 +2995,40 @@ GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
     return {nx, ny, -std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny))};
 }
 } // namespace
+
+// Games/AnimatorSwaps.json: an Animator's clip swaps a sprite renderer's sprite (the red disc
+// until 0.5 s, the green tile from then on) and turns a quad's unlit colour from red to blue
+// between 0.5 s and 0.6 s, through the renderer's "material." binding and a "Material" curve; it
+// also runs its script's field "speed" from 0 to 2 over the first second, logged after the end.
+// Game time steps by 1/50 s a frame: frame 3 shows the clip's start, frame 60 its end (1.2 s,
+// clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120).
+TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    struct Shot
+    {
+        int frame;
+        PixelProbe sprite, quad;
+    };
+    const Shot shots[] = {{3, {118, 120, 230, 70, 40}, {202, 120, 255, 0, 0}},
+                          {60, {118, 120, 90, 200, 90}, {202, 120, 0, 0, 255}}};
+    for (const Shot& shot : shots)
+    {
+        SCOPED_TRACE(shot.frame);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(
+            RunBuiltGameToFrame("AnimatorSwaps", "", shot.frame, folder, frame, image, {}, &output));
+        ExpectProbes(image, {shot.sprite, shot.quad});
+        EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+        if (shot.frame == 60)
+            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00")) << output;
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+}
 
 // Games/RealtimeGI.json: two white walls of the default diffuse material in one realtime GI system
 // (8 x 8 texels each), on a black ambient, seen face on by an orthographic camera of half-height
