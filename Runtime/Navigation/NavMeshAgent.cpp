@@ -23,7 +23,6 @@ namespace
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kMinAgentSize = 1e-5f;
 constexpr float kMaxAgentSpeed = 1e15f;
-constexpr float kLargestFloat = std::numeric_limits<float>::max();
 // The base point stays within this of the Transform: further, the agent's place on the mesh says
 // nothing of where its game object stands.
 constexpr float kMaxBaseOffset = 1e6f;
@@ -105,15 +104,12 @@ void NavMeshAgent::CheckConsistency()
     // Numbers no step can use (not finite, or a base point further than the Transform could say
     // anything of) are replaced, with one warning naming the agent and the field; the ranges
     // below then clamp as for any value.
-    const auto finite = [this](const char* field, float value, float replacement) {
-        return CheckLoadedFloat(*this, field, value, -kLargestFloat, kLargestFloat, replacement);
-    };
-    m_Speed = finite("speed", m_Speed, 3.5f);
-    m_StoppingDistance = finite("stoppingDistance", m_StoppingDistance, 0.0f);
-    m_Acceleration = finite("acceleration", m_Acceleration, 8.0f);
-    m_AngularSpeed = finite("angularSpeed", m_AngularSpeed, 120.0f);
-    m_Height = finite("height", m_Height, 2.0f);
-    m_Radius = finite("radius", m_Radius, 0.5f);
+    m_Speed = CheckLoadedFinite(*this, "speed", m_Speed, 3.5f);
+    m_StoppingDistance = CheckLoadedFinite(*this, "stoppingDistance", m_StoppingDistance, 0.0f);
+    m_Acceleration = CheckLoadedFinite(*this, "acceleration", m_Acceleration, 8.0f);
+    m_AngularSpeed = CheckLoadedFinite(*this, "angularSpeed", m_AngularSpeed, 120.0f);
+    m_Height = CheckLoadedFinite(*this, "height", m_Height, 2.0f);
+    m_Radius = CheckLoadedFinite(*this, "radius", m_Radius, 0.5f);
     m_BaseOffset = CheckLoadedFloat(
         *this, "baseOffset", m_BaseOffset, -kMaxBaseOffset, kMaxBaseOffset,
         std::isfinite(m_BaseOffset) ? std::clamp(m_BaseOffset, -kMaxBaseOffset, kMaxBaseOffset) : 0.0f);

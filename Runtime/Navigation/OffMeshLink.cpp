@@ -1,5 +1,4 @@
 #include "Runtime/Navigation/OffMeshLink.h"
-#include <limits>
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -30,8 +29,7 @@ void OffMeshLink::CheckConsistency()
 {
     Super::CheckConsistency();
     // A cost that is no number would reach every path search through the link; -1 is the area's.
-    m_CostOverride = CheckLoadedFloat(*this, "costOverride", m_CostOverride, -std::numeric_limits<float>::max(),
-                                      std::numeric_limits<float>::max(), -1.0f);
+    m_CostOverride = CheckLoadedFinite(*this, "costOverride", m_CostOverride, -1.0f);
 }
 
 void OffMeshLink::AwakeFromLoad(AwakeFromLoadMode mode)
