@@ -1,9 +1,10 @@
 #pragma once
-// Seeds of the rendering bindings' target: for every driven type, sixteen calls of its first
-// members with arguments of one hostile kind (NaN, infinities, huge numbers, zeros).
+// Seeds of the binding targets (BindingFuzzing.h): for every type a target's driver lists,
+// sixteen calls of its first members with arguments of one hostile kind (NaN, infinities, huge
+// numbers, zeros).
 #include <cstddef>
 #include <string>
 
-typedef void (*RenderingSeedEmitter)(const char* target, const std::string& name, const void* data, size_t size);
+typedef void (*BindingSeedEmitter)(const char* target, const std::string& name, const void* data, size_t size);
 
-void WriteRenderingBindingSeeds(RenderingSeedEmitter emit);
+void WriteBindingSeeds(BindingSeedEmitter emit);
