@@ -33,7 +33,7 @@ MonoArray* InputBytes()
 bool Verbose() { return std::getenv("KAVRI_FUZZ_VERBOSE") != nullptr; }
 } // namespace
 
-void StartBindingDriving()
+int StartBindingDriving(int*, char***)
 {
     // The refusals the calls provoke are logged; only a fault counts.
     if (!Verbose())
@@ -46,6 +46,7 @@ void StartBindingDriving()
     }
     MonoApi::mono_add_internal_call("KavriFuzz.BindingDriver::InputBytes", reinterpret_cast<const void*>(&InputBytes));
     SetGfxDevice(CreateNullGfxDevice());
+    return 0;
 }
 
 void DriveBindings(const char* driverMethod, const uint8_t* data, size_t size)

@@ -3,18 +3,5 @@
 // ParticleEmitter too), the animator, the renderer or the world collider with arguments taken from the bytes
 // (BindingFuzzing.h).
 #include "Tests/Fuzz/BindingFuzzing.h"
-#include "Tests/Fuzz/FuzzTargets.h"
 
-static int InitializeTarget(int*, char***)
-{
-    KavriFuzz::StartBindingDriving();
-    return 0;
-}
-
-static int TestOneInput(const uint8_t* data, size_t size)
-{
-    KavriFuzz::DriveBindings("KavriFuzz.LegacyParticleBindingDriver::Run", data, size);
-    return 0;
-}
-
-KAVRI_FUZZ_TARGET(LegacyParticleBindingFuzzer, InitializeTarget, TestOneInput);
+KAVRI_BINDING_FUZZ_TARGET(LegacyParticleBindingFuzzer, "KavriFuzz.LegacyParticleBindingDriver::Run");
