@@ -82,6 +82,50 @@ public:
     // default combiner, before every draw.
     void BeforeDrawCall() override;
 
+    // Textures: uploads into the managed pool, sampler bindings cached per sampler.
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                    float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    // Takes the texture off every sampler that shows it (it is about to become a render target).
+    void UnbindTextureEverywhere(TextureID texture);
+
+    // Fixed-function passes: one ps_1_1 shader per combination of combiner words.
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
+                                                  const Tintral::PropertySheet* properties, bool hasPrimaryColor,
+                                                  bool specular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
+                                       const float (*scaleOffsets)[4], const float (*colors)[4]) override;
+
+    // Render surfaces and targets.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 TextureDimension dim, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                 TextureDimension dim, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
@@ -130,12 +174,41 @@ private:
     bool m_OddNegativeScale = false;
     bool m_Wireframe = false;
 
+    // Binds the targets (placeholders stand for the back buffer); false when nothing changed.
+    bool SetRenderTargetsD3D9(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, int mipLevel,
+                              int face);
+
+    // The texture and mip bias each sampler shows (texture -1: unknown).
+    struct SamplerEntry
+    {
+        TextureID texture;
+        float bias;
+    };
+    static const int kPixelSamplers = 32;
+    static const int kVertexSamplers = 4;
+    SamplerEntry m_PixelSamplers[kPixelSamplers];
+    SamplerEntry m_VertexSamplers[kVertexSamplers];
+    void ForgetSamplers(TextureID texture);
+
+    // The bound combiners (their id) and the fixed-function key's texture-coordinate part.
+    int m_BoundCombinersId = 0;
+    const void* m_BoundCombiners = nullptr;
+    int m_CombinerStageCount = 0;
+
+    // Bound render targets: placeholders (the back-buffer records) while the back buffer is bound.
+    RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* m_ActiveDepth = nullptr;
+    int m_ActiveColorCount = 1;
+    int m_ActiveMipLevel = 0;
+    int m_ActiveFace = -1;
+
     int m_DeviceLost = 0;
     TransformState m_Transform;
     Matrix4x4f m_DeviceProjection;
     D3D9VertexDeclarationCache m_VertexDeclarations;
     // The vertex channels of the draw being prepared (bit per ShaderChannel).
     uint32_t m_DrawChannelMask = 0;
+    uint32_t m_DrawTexCoordSets = 0; // the fixed-function key's word 0
     IDirect3DVertexShader9* m_BoundVertexShader = nullptr;
     IDirect3DPixelShader9* m_BoundPixelShader = nullptr;
     RectInt m_Viewport;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDeviceD3D9/D3D9FixedFunctionVertexProgram.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Buffers.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Combiners.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9FixedFunctionShaders.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Runtime.h"
 #include "Runtime/GfxDeviceD3D9/Wine/GfxDeviceD3D9.h"
@@ -13,6 +14,10 @@
 namespace
 {
 IDirect3DDevice9* ApiDevice() { return GetD3D9Runtime().device; }
+
+// Input slots of fixed-function passes: 0 position, 1 colour, 2 normal, 3 an unspecified texture
+// coordinate, 4-11 the texture coordinates of units 0-7.
+const int kTexCoordInputSlot0 = 4;
 
 // Primitive type and count of `indexCount` indices (or vertices) of a topology; false for one
 // Direct3D 9 cannot draw (quads arrive as triangle pairs).
@@ -161,8 +166,9 @@ void GfxDeviceD3D9::BeforeDrawCall()
     if (dev == nullptr)
         return;
     const bool vertexColors = (m_DrawChannelMask & (1u << kShaderChannelColor)) != 0;
-    const uint32_t word1 = vertexColors ? kD3D9FFHasVertexColor : 0;
-    const D3D9FixedFunctionVertexShader& vertexShader = GetFixedFunctionVertexShader(*dev, 0, word1);
+    const uint32_t word1 = (vertexColors ? uint32_t(kD3D9FFHasVertexColor) : 0u) |
+                           (uint32_t(m_CombinerStageCount) << kD3D9FFTexCoordCountShift);
+    const D3D9FixedFunctionVertexShader& vertexShader = GetFixedFunctionVertexShader(*dev, m_DrawTexCoordSets, word1);
     if (vertexShader.shader != m_BoundVertexShader)
     {
         dev->SetVertexShader(vertexShader.shader);
@@ -179,11 +185,16 @@ void GfxDeviceD3D9::BeforeDrawCall()
     const float constants45[4] = {0.0f, 4.0f, 1.0f, 0.5f};
     SetVertexConstants(45, constants45, 1);
 
-    IDirect3DPixelShader9* pixelShader = GetTextureCombinerPixelShader(*dev, 0, nullptr, nullptr, vertexColors, false);
+    // The pass's combiners; without them the primary colour is drawn.
+    const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(m_BoundCombiners);
+    IDirect3DPixelShader9* pixelShader =
+        combiners != nullptr ? combiners->shader
+                             : GetTextureCombinerPixelShader(*dev, 0, nullptr, nullptr, vertexColors, false);
     if (pixelShader != m_BoundPixelShader)
     {
         dev->SetPixelShader(pixelShader);
         m_BoundPixelShader = pixelShader;
+        m_BoundCombinersId = combiners != nullptr ? combiners->id : 0;
     }
 }
 
@@ -205,6 +216,14 @@ void GfxDeviceD3D9::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* 
     if (indexBuffer != nullptr)
         dev->SetIndices(indexBuffer->GetApiBuffer());
     m_DrawChannelMask = declaration->channelMask & channels.GetSourceMap();
+    // The mesh UV set that feeds each stage's texture coordinates (input slots 4-7).
+    m_DrawTexCoordSets = 0;
+    for (int stage = 0; stage < m_CombinerStageCount; ++stage)
+    {
+        const ShaderChannel source = channels.GetSourceForTarget(kTexCoordInputSlot0 + stage);
+        if (source >= kShaderChannelTexCoord0 && source <= kShaderChannelTexCoord3)
+            m_DrawTexCoordSets |= uint32_t(source - kShaderChannelTexCoord0) << (4 * stage);
+    }
     BeforeDrawCall();
     for (int i = 0; i < rangeCount; ++i)
     {

@@ -37,6 +37,7 @@ void ResetTestDevice(GfxDeviceD3D9& device)
     EXPECT_TRUE(SetupD3D9Device(device, nullptr, 320, 240, 320, 240, 0, false, 0, 0, colorBytes, displayBytes,
                                 depthBytes, samples));
     device.SetMaxBufferedFrames(1);
+    device.SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
     device.DisableScissor();
     device.SetViewport(RectInt(0, 0, 320, 240));
 }
