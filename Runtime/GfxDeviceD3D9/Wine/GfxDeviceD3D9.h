@@ -51,6 +51,16 @@ public:
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
 
+    // Fixed-function lighting, material and fog: stored here, uploaded as the generated vertex
+    // program's constants before each draw (fog through the API's own fog states).
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void DisableLights(int startLight) override;
+    void SetMaterial(const GfxMaterialParams& params) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
     // Transforms.
     void SetWorldMatrix(const Matrix4x4f& world) override;
     void SetViewMatrix(const Matrix4x4f& view) override;
@@ -189,6 +199,29 @@ private:
     SamplerEntry m_PixelSamplers[kPixelSamplers];
     SamplerEntry m_VertexSamplers[kVertexSamplers];
     void ForgetSamplers(TextureID texture);
+
+    // Fixed-function light and material state (view-space lights, as the last SetLight saw the
+    // view matrix).
+    struct FixedFunctionLight
+    {
+        GfxVertexLight light;
+        float viewPosition[3];
+        float viewDirection[3];
+    };
+    static const int kMaxLights = 8;
+    FixedFunctionLight m_Lights[kMaxLights];
+    int m_ActiveLightCount = 0;
+    bool m_Lighting = false;
+    bool m_SeparateSpecular = false;
+    int m_ColorMaterial = 0;
+    GfxMaterialParams m_Material;
+    float m_Ambient[4] = {};
+    float m_AmbientClamped[4] = {};
+    GfxFogParams m_Fog;
+    // The lighting bits of the fixed-function key (lighting, specular, colour material, the
+    // kinds of the enabled lights).
+    uint32_t FixedFunctionLightingBits() const;
+    void UploadLightingConstants(uint32_t usedConstants);
 
     // The bound combiners (their id) and the fixed-function key's texture-coordinate part.
     int m_BoundCombinersId = 0;

@@ -167,7 +167,7 @@ void GfxDeviceD3D9::BeforeDrawCall()
         return;
     const bool vertexColors = (m_DrawChannelMask & (1u << kShaderChannelColor)) != 0;
     const uint32_t word1 = (vertexColors ? uint32_t(kD3D9FFHasVertexColor) : 0u) |
-                           (uint32_t(m_CombinerStageCount) << kD3D9FFTexCoordCountShift);
+                           (uint32_t(m_CombinerStageCount) << kD3D9FFTexCoordCountShift) | FixedFunctionLightingBits();
     const D3D9FixedFunctionVertexShader& vertexShader = GetFixedFunctionVertexShader(*dev, m_DrawTexCoordSets, word1);
     if (vertexShader.shader != m_BoundVertexShader)
     {
@@ -184,12 +184,23 @@ void GfxDeviceD3D9::BeforeDrawCall()
     SetVertexConstants(4, modelView.GetPtr(), 4);
     const float constants45[4] = {0.0f, 4.0f, 1.0f, 0.5f};
     SetVertexConstants(45, constants45, 1);
+    if (vertexShader.usedConstants & kD3D9FFUsesInverseMV)
+    {
+        // Normals go to view space by the inverse transpose: its columns are the inverse's rows.
+        Matrix4x4f inverse, inverseRows;
+        Matrix4x4f::Invert_Full(modelView, inverse);
+        TransposeMatrix4x4(inverse, inverseRows);
+        SetVertexConstants(8, inverseRows.GetPtr(), 4);
+    }
+    if (word1 & kD3D9FFLighting)
+        UploadLightingConstants(vertexShader.usedConstants);
 
     // The pass's combiners; without them the primary colour is drawn.
     const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(m_BoundCombiners);
     IDirect3DPixelShader9* pixelShader =
         combiners != nullptr ? combiners->shader
-                             : GetTextureCombinerPixelShader(*dev, 0, nullptr, nullptr, vertexColors, false);
+                             : GetTextureCombinerPixelShader(*dev, 0, nullptr, nullptr,
+                                                             vertexColors || (word1 & kD3D9FFLighting), false);
     if (pixelShader != m_BoundPixelShader)
     {
         dev->SetPixelShader(pixelShader);

@@ -13,6 +13,11 @@ void GfxDeviceD3D9::InvalidateState()
     m_BoundVertexShader = nullptr;
     m_BoundPixelShader = nullptr;
     m_BoundCombinersId = 0;
+    // Fog states the API holds are unknown: the next EnableFog sends them all.
+    m_Fog.mode = -1;
+    m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
+    for (float& component : m_Fog.color)
+        component = -1.0f;
     for (SamplerEntry& entry : m_PixelSamplers)
         entry = {TextureID(-1), 1000000.0f};
     for (SamplerEntry& entry : m_VertexSamplers)
