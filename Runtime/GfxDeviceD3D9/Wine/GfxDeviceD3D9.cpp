@@ -130,7 +130,7 @@ GfxDeviceD3D9::GfxDeviceD3D9()
 {
     m_Renderer = kGfxRendererD3D9;
     m_MaxBufferedFrames = 1;
-    m_IsThreadable = false;
+    m_IsThreadable = true;
     m_UsesHalfTexelOffset = true;
     D3D9Runtime& runtime = GetD3D9Runtime();
     m_BackBufferColor = &runtime.mainColor;

@@ -7,8 +7,11 @@
 #include <map>
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDeviceD3D9/D3D9ConstantCache.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9VertexDeclarations.h"
+
+class D3D9GpuProgram;
 
 class GfxDeviceD3D9 : public NullGfxDevice
 {
@@ -122,6 +125,17 @@ public:
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
                                        const float (*scaleOffsets)[4], const float (*colors)[4]) override;
 
+    // GPU programs of shader passes: assembly texts assembled into API shaders; their constants
+    // go through a shadow of each stage's registers, sent before each draw.
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount],
+                              const uint32_t sizes[kShaderStageCount]) override;
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override { RefuseMainThreadShaders(); }
+    bool IsShaderActive(int shaderStage) const override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+
     // Render surfaces and targets.
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  TextureDimension dim, int format, uint32_t flags) override;
@@ -222,6 +236,16 @@ private:
     // kinds of the enabled lights).
     uint32_t FixedFunctionLightingBits() const;
     void UploadLightingConstants(uint32_t usedConstants);
+
+    // Bound programs per stage (null: none) and the built-in matrices the vertex and pixel
+    // programs read.
+    D3D9GpuProgram* m_StagePrograms[kShaderStageCount] = {};
+    const GpuProgramParameters* m_StageParameters[kShaderStageCount] = {};
+    D3D9ConstantCache m_VertexConstants;
+    D3D9ConstantCache m_PixelConstants;
+    void ApplyProgramValues(int stage, const GpuProgramParameters& parameters, const uint8_t* buffer, uint32_t size);
+    void ApplyBuiltinProgramMatrices();
+    void FlushConstants();
 
     // The bound combiners (their id) and the fixed-function key's texture-coordinate part.
     int m_BoundCombinersId = 0;

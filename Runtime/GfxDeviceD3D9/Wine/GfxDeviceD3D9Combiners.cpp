@@ -99,7 +99,7 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle combine
     if (object == nullptr)
         return;
     if (count > 0)
-        dev->SetPixelShaderConstantF(0, colors[0], UINT(count));
+        m_PixelConstants.Set(0, colors[0], count);
     if (m_BoundCombinersId != object->id)
     {
         dev->SetPixelShader(object->shader);

@@ -151,13 +151,13 @@ VertexDeclaration* GfxDeviceD3D9::GetVertexDeclaration(const VertexChannelsLayou
 
 void GfxDeviceD3D9::SetVertexConstants(int first, const float* values, int count)
 {
-    ApiDevice()->SetVertexShaderConstantF(UINT(first), values, UINT(count));
+    m_VertexConstants.Set(first, values, count);
 }
 
 void GfxDeviceD3D9::SetColor(const float color[4])
 {
-    if (ApiDevice() != nullptr)
-        ApiDevice()->SetPixelShaderConstantF(4, color, 1);
+    if (m_StagePrograms[kShaderStageFragment] == nullptr)
+        m_PixelConstants.Set(4, color, 1);
 }
 
 void GfxDeviceD3D9::BeforeDrawCall()
@@ -165,6 +165,12 @@ void GfxDeviceD3D9::BeforeDrawCall()
     IDirect3DDevice9* dev = ApiDevice();
     if (dev == nullptr)
         return;
+    if (m_StagePrograms[kShaderStageVertex] != nullptr)
+    {
+        ApplyBuiltinProgramMatrices();
+        FlushConstants();
+        return;
+    }
     const bool vertexColors = (m_DrawChannelMask & (1u << kShaderChannelColor)) != 0;
     const uint32_t word1 = (vertexColors ? uint32_t(kD3D9FFHasVertexColor) : 0u) |
                            (uint32_t(m_CombinerStageCount) << kD3D9FFTexCoordCountShift) | FixedFunctionLightingBits();
@@ -195,6 +201,12 @@ void GfxDeviceD3D9::BeforeDrawCall()
     if (word1 & kD3D9FFLighting)
         UploadLightingConstants(vertexShader.usedConstants);
 
+    if (m_StagePrograms[kShaderStageFragment] != nullptr)
+    {
+        ApplyBuiltinProgramMatrices();
+        FlushConstants();
+        return;
+    }
     // The pass's combiners; without them the primary colour is drawn.
     const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(m_BoundCombiners);
     IDirect3DPixelShader9* pixelShader =
@@ -207,6 +219,7 @@ void GfxDeviceD3D9::BeforeDrawCall()
         m_BoundPixelShader = pixelShader;
         m_BoundCombinersId = combiners != nullptr ? combiners->id : 0;
     }
+    FlushConstants();
 }
 
 void GfxDeviceD3D9::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,

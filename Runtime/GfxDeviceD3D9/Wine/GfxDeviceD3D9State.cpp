@@ -13,6 +13,10 @@ void GfxDeviceD3D9::InvalidateState()
     m_BoundVertexShader = nullptr;
     m_BoundPixelShader = nullptr;
     m_BoundCombinersId = 0;
+    m_VertexConstants.Invalidate();
+    m_PixelConstants.Invalidate();
+    for (D3D9GpuProgram*& program : m_StagePrograms)
+        program = nullptr;
     // Fog states the API holds are unknown: the next EnableFog sends them all.
     m_Fog.mode = -1;
     m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
