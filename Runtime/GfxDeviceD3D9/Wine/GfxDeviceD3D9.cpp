@@ -282,6 +282,7 @@ void GfxDeviceD3D9::ReleaseBeforeReset()
     DeleteDynamicVBO();
     ReleaseFrameQueries();
     ReleaseDynamicBuffers();
+    ReleaseRenderSurfacesBeforeReset();
 }
 
 bool GfxDeviceD3D9::HandleInvalidState()
@@ -347,6 +348,7 @@ bool GfxDeviceD3D9::ResetD3DDevice()
     }
     TellPlugins(kPluginDeviceAfterReset);
     CreateBackBufferSurfaces(*this);
+    RestoreAfterReset();
     InvalidateState();
     return true;
 }
@@ -427,6 +429,8 @@ bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, i
         if (frameOpen)
             device.EndFrame();
         ReleaseBackBufferSurfaces(runtime);
+        // The API refuses to reset while objects of the default pool live.
+        device.ReleaseBeforeReset();
         TellPlugins(kPluginDeviceBeforeReset);
         D3DPRESENT_PARAMETERS copy = params;
         const HRESULT hr = runtime.device->Reset(&copy);
@@ -511,7 +515,10 @@ bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, i
         runtime.resolve = RenderSurfaceD3D9();
     }
     if (!lost)
+    {
         CreateBackBufferSurfaces(device);
+        device.RestoreAfterReset();
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // with the generated fixed-function shaders reach the API; the operations it does not carry out
 // yet keep the null device's bodies, which draw nothing.
 #include <map>
+#include <vector>
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D9/D3D9ConstantCache.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9VertexDeclarations.h"
 
 class D3D9GpuProgram;
+struct RenderSurfaceD3D9;
 
 class GfxDeviceD3D9 : public NullGfxDevice
 {
@@ -156,6 +158,9 @@ public:
 
     // Lets every dynamic buffer, the frame queries and the dynamic buffer go before a reset.
     void ReleaseBeforeReset();
+    // Makes the API objects of every render surface again after a reset (their contents are
+    // lost; the records and their TextureIDs stay).
+    void RestoreAfterReset();
     bool HandleD3DDeviceLost();
     bool ResetD3DDevice();
     void BindBackBuffer();
@@ -251,6 +256,10 @@ private:
     int m_BoundCombinersId = 0;
     const void* m_BoundCombiners = nullptr;
     int m_CombinerStageCount = 0;
+
+    // Every render surface made and not destroyed (their default-pool objects go before a reset).
+    std::vector<RenderSurfaceD3D9*> m_RenderSurfaces;
+    void ReleaseRenderSurfacesBeforeReset();
 
     // Bound render targets: placeholders (the back-buffer records) while the back buffer is bound.
     RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets] = {};

@@ -42,7 +42,7 @@ bool Supports(int index) { return GetD3D9CapsBlock().formatSupport[index] != 0; 
 
 bool CreateColorApiObjects(IDirect3DDevice9& dev, RenderSurfaceD3D9& rs)
 {
-    if (rs.textureID == 0 || FindD3D9Texture(rs.textureID) != nullptr)
+    if (rs.plainTarget)
     {
         // A plain render target (also the multisampled companion of a texture).
         D3DFORMAT format = GetD3DRenderTextureFormat(rs.formatIndex);
@@ -175,12 +175,15 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, i
     RenderSurfaceD3D9* rs = NewSurface(texture, width, height, samples, flags, true);
     rs->formatIndex = format;
     rs->dimension = dim;
+    // No TextureID, or one whose texture exists already (the multisampled companion of a texture).
+    rs->plainTarget = texture == 0 || FindD3D9Texture(texture) != nullptr;
     if (!CreateColorApiObjects(*dev, *rs))
     {
         rs->textureID = 0; // the ID was never registered: it may belong to an ordinary texture
         FreeSurface(rs);
         return RenderSurfaceHandle();
     }
+    m_RenderSurfaces.push_back(rs);
     return RenderSurfaceHandle(rs);
 }
 
@@ -198,6 +201,7 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderDepthSurface(TextureID texture, i
         FreeSurface(rs);
         return RenderSurfaceHandle();
     }
+    m_RenderSurfaces.push_back(rs);
     return RenderSurfaceHandle(rs);
 }
 
@@ -217,7 +221,32 @@ void GfxDeviceD3D9::DestroyRenderSurface(RenderSurfaceHandle& surface)
     }
     if (rs->textureID != 0)
         UnbindTextureEverywhere(rs->textureID);
+    m_RenderSurfaces.erase(std::remove(m_RenderSurfaces.begin(), m_RenderSurfaces.end(), rs), m_RenderSurfaces.end());
     FreeSurface(rs);
+}
+
+void GfxDeviceD3D9::ReleaseRenderSurfacesBeforeReset()
+{
+    for (RenderSurfaceD3D9* rs : m_RenderSurfaces)
+    {
+        if (rs->textureID != 0)
+            UnbindTextureEverywhere(rs->textureID);
+        if (rs->texture != nullptr)
+            UnregisterD3D9Texture(rs->textureID);
+        rs->ReleaseApiObjects();
+    }
+}
+
+void GfxDeviceD3D9::RestoreAfterReset()
+{
+    IDirect3DDevice9* dev = ApiDevice();
+    if (dev == nullptr)
+        return;
+    for (RenderSurfaceD3D9* rs : m_RenderSurfaces)
+        if (rs->surface == nullptr && rs->texture == nullptr &&
+            !(rs->colorSurface ? CreateColorApiObjects(*dev, *rs) : CreateDepthApiObjects(*dev, *rs)))
+            printf_console("d3d: render surface %ix%i could not be made again after the reset\n", rs->width,
+                           rs->height);
 }
 
 bool GfxDeviceD3D9::SetRenderTargetsD3D9(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,

@@ -351,3 +351,33 @@ TEST(D3D9RenderTexture, SRGBWritesEncodeTheStoredColour)
     device->SetSRGBWrite(false);
     device->DeleteTexture(id);
 }
+
+// The API resets only without default-pool objects: a resolution change lets the render
+// textures go and makes them again, and the frame after it draws into them.
+TEST(D3D9RenderTexture, RenderTexturesAreMadeAgainAfterAResolutionChange)
+{
+    GfxDeviceD3D9* device = GetTestDevice();
+    ASSERT_NE(nullptr, device);
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 32, 32, 1, kTexDim2D, 2, 0);
+    ASSERT_TRUE(color.IsValid());
+    int colorBytes, displayBytes, depthBytes, samples;
+    ASSERT_TRUE(SetupD3D9Device(*device, nullptr, 400, 300, 400, 300, 0, false, 0, 0, colorBytes, displayBytes,
+                                depthBytes, samples))
+        << "the reset succeeds with a render texture alive";
+    ASSERT_NE(nullptr, FindD3D9Texture(id)) << "the render texture is a texture of its ID again";
+    GfxRenderTargetSetup target;
+    target.color[0] = color;
+    target.depth = depth;
+    target.colorCount = 1;
+    device->SetRenderTargets(target);
+    device->SetViewport(RectInt(0, 0, 32, 32));
+    device->BeginFrame();
+    device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    device->EndFrame();
+    ExpectPixelNear(Pixel{0, 255, 0, 255}, ReadPixel(*device, 16, 16), 0, "render texture after the reset");
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(400, device->GetCurrentTargetWidth()) << "the back buffer is bound again";
+}
