@@ -149,20 +149,35 @@ UploadPlan PlanUpload(int format, int usageMode, int width, int height)
     return plan;
 }
 
-// Whether the texture's level 0 and level count match; a mismatch is released for a new one.
-template<class Texture> Texture* ReusableTexture(TextureID id, UINT levels, D3DFORMAT format, UINT width, UINT height)
+// The texture the ID's record holds when `matches` accepts it (a re-upload of the same shape);
+// one it does not accept is released, so that no data is written past it.
+template<class Texture, class Matches> Texture* ReusableTexture(TextureID id, Matches&& matches)
 {
     D3D9TextureRecord* record = FindD3D9Texture(id);
     if (record == nullptr || record->texture == nullptr)
         return nullptr;
     Texture* texture = static_cast<Texture*>(record->texture);
-    D3DSURFACE_DESC desc = {};
-    if (texture->GetLevelDesc(0, &desc) == D3D_OK && desc.Format == format && desc.Width == width &&
-        desc.Height == height && texture->GetLevelCount() == levels)
+    if (matches(*texture))
         return texture;
     record->texture->Release();
     record->texture = nullptr;
     return nullptr;
+}
+
+template<class Texture> bool LevelZeroIs(Texture& texture, D3DFORMAT format, UINT width, UINT height, UINT levels)
+{
+    D3DSURFACE_DESC desc = {};
+    return texture.GetLevelDesc(0, &desc) == D3D_OK && desc.Format == format && desc.Width == width &&
+           desc.Height == height && texture.GetLevelCount() == levels;
+}
+
+// Keeps a newly made texture (null when creation failed) in the ID's record.
+void StoreTexture(TextureID id, IDirect3DBaseTexture9* texture)
+{
+    if (D3D9TextureRecord* record = FindD3D9Texture(id))
+        record->texture = texture;
+    else
+        RegisterD3D9Texture(id, texture);
 }
 
 bool HasEnoughData(TextureID texture, int dataSize, int needed)
@@ -244,8 +259,9 @@ void UploadD3D9Texture2D(IDirect3DDevice9& device, TextureID id, const uint8_t* 
     mipCount = std::max(mipCount, 1);
     if (!HasEnoughData(id, dataSize, TotalLevelBytes(format, width, height, 1, mipCount)))
         return;
-    IDirect3DTexture9* texture =
-        ReusableTexture<IDirect3DTexture9>(id, UINT(mipCount), plan.entry.format, UINT(width), UINT(height));
+    IDirect3DTexture9* texture = ReusableTexture<IDirect3DTexture9>(id, [&](IDirect3DTexture9& existing) {
+        return LevelZeroIs(existing, plan.entry.format, UINT(width), UINT(height), UINT(mipCount));
+    });
     if (texture == nullptr)
     {
         const HRESULT hr = device.CreateTexture(UINT(width), UINT(height), UINT(mipCount), 0, plan.entry.format,
@@ -256,10 +272,7 @@ void UploadD3D9Texture2D(IDirect3DDevice9& device, TextureID id, const uint8_t* 
                            height, mipCount, int(plan.entry.format), ErrorText(hr));
             texture = nullptr;
         }
-        if (D3D9TextureRecord* record = FindD3D9Texture(id))
-            record->texture = texture;
-        else
-            RegisterD3D9Texture(id, texture);
+        StoreTexture(id, texture);
     }
     if (texture == nullptr)
         return;
@@ -323,19 +336,9 @@ void UploadD3D9TextureCube(IDirect3DDevice9& device, TextureID id, const uint8_t
     const int faceBytes = TotalLevelBytes(format, size, size, 1, mipCount);
     if (faceDataSize < faceBytes || !HasEnoughData(id, dataSize, faceDataSize * 5 + faceBytes))
         return;
-    D3D9TextureRecord* record = FindD3D9Texture(id);
-    IDirect3DCubeTexture9* texture = nullptr;
-    if (record != nullptr && record->texture != nullptr)
-    {
-        texture = static_cast<IDirect3DCubeTexture9*>(record->texture);
-        D3DSURFACE_DESC desc = {};
-        if (texture->GetLevelDesc(0, &desc) != D3D_OK || desc.Format != plan.entry.format || desc.Width != UINT(size) ||
-            texture->GetLevelCount() != UINT(mipCount))
-        {
-            texture->Release();
-            record->texture = texture = nullptr;
-        }
-    }
+    IDirect3DCubeTexture9* texture = ReusableTexture<IDirect3DCubeTexture9>(id, [&](IDirect3DCubeTexture9& existing) {
+        return LevelZeroIs(existing, plan.entry.format, UINT(size), UINT(size), UINT(mipCount));
+    });
     if (texture == nullptr)
     {
         const HRESULT hr = device.CreateCubeTexture(UINT(size), UINT(mipCount), 0, plan.entry.format, D3DPOOL_MANAGED,
@@ -346,10 +349,7 @@ void UploadD3D9TextureCube(IDirect3DDevice9& device, TextureID id, const uint8_t
                            mipCount, int(plan.entry.format), ErrorText(hr));
             texture = nullptr;
         }
-        if (record != nullptr)
-            record->texture = texture;
-        else
-            RegisterD3D9Texture(id, texture);
+        StoreTexture(id, texture);
     }
     if (texture == nullptr)
         return;
@@ -387,19 +387,13 @@ void UploadD3D9Texture3D(IDirect3DDevice9& device, TextureID id, const uint8_t* 
     if (format == kTexFormatR16)
         entry = {Supports(kD3D9FormatSupportL16) || !Supports(kD3D9FormatSupportL8) ? D3DFMT_A8R8G8B8 : D3DFMT_L8,
                  kLayoutR16Conversion};
-    D3D9TextureRecord* record = FindD3D9Texture(id);
-    IDirect3DVolumeTexture9* texture = nullptr;
-    if (record != nullptr && record->texture != nullptr)
-    {
-        texture = static_cast<IDirect3DVolumeTexture9*>(record->texture);
-        D3DVOLUME_DESC desc = {};
-        if (texture->GetLevelDesc(0, &desc) != D3D_OK || desc.Format != entry.format || desc.Width != UINT(width) ||
-            desc.Height != UINT(height) || desc.Depth != UINT(depth) || texture->GetLevelCount() != UINT(mipCount))
-        {
-            texture->Release();
-            record->texture = texture = nullptr;
-        }
-    }
+    IDirect3DVolumeTexture9* texture =
+        ReusableTexture<IDirect3DVolumeTexture9>(id, [&](IDirect3DVolumeTexture9& existing) {
+            D3DVOLUME_DESC desc = {};
+            return existing.GetLevelDesc(0, &desc) == D3D_OK && desc.Format == entry.format &&
+                   desc.Width == UINT(width) && desc.Height == UINT(height) && desc.Depth == UINT(depth) &&
+                   existing.GetLevelCount() == UINT(mipCount);
+        });
     if (texture == nullptr)
     {
         const HRESULT hr = device.CreateVolumeTexture(UINT(width), UINT(height), UINT(depth), UINT(mipCount), 0,
@@ -410,10 +404,7 @@ void UploadD3D9Texture3D(IDirect3DDevice9& device, TextureID id, const uint8_t* 
                            width, height, depth, mipCount, int(entry.format), ErrorText(hr));
             texture = nullptr;
         }
-        if (record != nullptr)
-            record->texture = texture;
-        else
-            RegisterD3D9Texture(id, texture);
+        StoreTexture(id, texture);
     }
     if (texture == nullptr)
         return;

@@ -24,21 +24,8 @@ struct LitVertex
 class LitQuad
 {
 public:
-    explicit LitQuad(GfxDeviceD3D9& device) : m_Device(device)
+    explicit LitQuad(GfxDeviceD3D9& device) : m_Device(device), m_Quad(device, kVertices, sizeof(LitVertex), Layout())
     {
-        const LitVertex vertices[4] = {{-1.0f, -1.0f, 0.5f, 0.0f, 0.0f, -1.0f},
-                                       {1.0f, -1.0f, 0.5f, 0.0f, 0.0f, -1.0f},
-                                       {1.0f, 1.0f, 0.5f, 0.0f, 0.0f, -1.0f},
-                                       {-1.0f, 1.0f, 0.5f, 0.0f, 0.0f, -1.0f}};
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        m_Vertices = device.CreateVertexBuffer();
-        m_Indices = device.CreateIndexBuffer();
-        device.UpdateVertexBuffer(*m_Vertices, kGfxBufferModeStatic, sizeof(vertices), vertices);
-        device.UpdateIndexBuffer(*m_Indices, kGfxBufferModeStatic, sizeof(indices), indices);
-        VertexChannelsLayout layout;
-        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        m_Declaration = device.GetVertexDeclaration(layout);
         m_Channels.Bind(kShaderChannelVertex, 0);
         m_Channels.Bind(kShaderChannelNormal, 2);
     }
@@ -47,27 +34,14 @@ public:
         m_Device.SetFFLighting(false, false, 0);
         m_Device.DisableLights(0);
         m_Device.DisableFog();
-        m_Device.DeleteVertexBuffer(m_Vertices);
-        m_Device.DeleteIndexBuffer(m_Indices);
     }
 
     Pixel DrawAndReadCentre()
     {
-        m_Device.SetWorldMatrix(Matrix4x4f::identity);
-        m_Device.SetViewMatrix(Matrix4x4f::identity);
-        m_Device.SetProjectionMatrix(Matrix4x4f::identity);
-        GfxRasterState noCulling;
-        noCulling.cullMode = 0;
-        m_Device.SetRasterState(m_Device.CreateRasterState(noCulling));
-        VertexStreamSource stream;
-        stream.buffer = m_Vertices;
-        stream.stride = sizeof(LitVertex);
-        DrawBuffersRange range;
-        range.indexCount = 6;
-        range.vertexCount = 4;
+        D3D9TestSupport::PrepareClipSpaceDraw(m_Device);
         m_Device.BeginFrame();
         m_Device.Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
-        m_Device.DrawBuffers(m_Indices, &stream, 1, &range, 1, m_Declaration, m_Channels);
+        m_Quad.Draw(m_Channels);
         m_Device.EndFrame();
         const Pixel centre = ReadPixel(m_Device, 160, 120);
         m_Device.PresentBackBuffer();
@@ -75,10 +49,20 @@ public:
     }
 
 private:
+    static constexpr LitVertex kVertices[4] = {{-1.0f, -1.0f, 0.5f, 0.0f, 0.0f, -1.0f},
+                                               {1.0f, -1.0f, 0.5f, 0.0f, 0.0f, -1.0f},
+                                               {1.0f, 1.0f, 0.5f, 0.0f, 0.0f, -1.0f},
+                                               {-1.0f, 1.0f, 0.5f, 0.0f, 0.0f, -1.0f}};
+    static VertexChannelsLayout Layout()
+    {
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        return layout;
+    }
+
     GfxDeviceD3D9& m_Device;
-    VertexBuffer* m_Vertices = nullptr;
-    IndexBuffer* m_Indices = nullptr;
-    VertexDeclaration* m_Declaration = nullptr;
+    D3D9TestSupport::TestQuad m_Quad;
     ChannelAssigns m_Channels;
 };
 

@@ -86,24 +86,13 @@ TEST(D3D9Programs, PassProgramsDrawWithTheirParametersAndBuiltinMatrices)
                                        {1.0f, -1.0f, 0.5f, 1.0f, 0.0f},
                                        {1.0f, 1.0f, 0.5f, 1.0f, 1.0f},
                                        {-1.0f, 1.0f, 0.5f, 0.0f, 1.0f}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    VertexBuffer* vb = device->CreateVertexBuffer();
-    IndexBuffer* ib = device->CreateIndexBuffer();
-    device->UpdateVertexBuffer(*vb, kGfxBufferModeStatic, sizeof(vertices), vertices);
-    device->UpdateIndexBuffer(*ib, kGfxBufferModeStatic, sizeof(indices), indices);
     VertexChannelsLayout layout;
     layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
     layout.channels[kShaderChannelTexCoord0] = {0, 12, kChannelFormatFloat, 2};
-    VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+    D3D9TestSupport::TestQuad quad(*device, vertices, sizeof(ProgramVertex), layout);
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 0);
     channels.Bind(kShaderChannelTexCoord0, 4);
-    VertexStreamSource stream;
-    stream.buffer = vb;
-    stream.stride = sizeof(ProgramVertex);
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
 
     GfxRasterState noCulling;
     noCulling.cullMode = 0;
@@ -144,7 +133,7 @@ TEST(D3D9Programs, PassProgramsDrawWithTheirParametersAndBuiltinMatrices)
         EXPECT_TRUE(device->IsShaderActive(kShaderStageFragment));
         device->BeginFrame();
         device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
-        device->DrawBuffers(ib, &stream, 1, &range, 1, declaration, channels);
+        quad.Draw(channels);
         device->EndFrame();
         const Pixel left = ReadPixel(*device, 20, 120), right = ReadPixel(*device, 200, 120),
                     corner = ReadPixel(*device, 2, 2);
@@ -165,8 +154,6 @@ TEST(D3D9Programs, PassProgramsDrawWithTheirParametersAndBuiltinMatrices)
     device->DestroyGpuProgram(programs.vertex);
     device->DestroyGpuProgram(programs.pixel);
     device->DeleteTexture(texture);
-    device->DeleteVertexBuffer(vb);
-    device->DeleteIndexBuffer(ib);
 }
 
 TEST(D3D9Programs, ATextThatDoesNotAssembleMakesAnUnusableProgramNamingItsPass)

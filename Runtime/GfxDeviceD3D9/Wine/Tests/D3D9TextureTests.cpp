@@ -1,4 +1,5 @@
 #include "Runtime/GfxDeviceD3D9/Wine/Tests/D3D9GTest.h"
+#include <array>
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -33,21 +34,9 @@ const uint32_t kReplaceByTexture = 0x01010000u;
 class TexturedQuad
 {
 public:
-    explicit TexturedQuad(GfxDeviceD3D9& device, float uvMax = 1.0f) : m_Device(device)
+    explicit TexturedQuad(GfxDeviceD3D9& device, float uvMax = 1.0f)
+        : m_Device(device), m_Quad(device, Vertices(uvMax).data(), sizeof(TexturedVertex), Layout())
     {
-        const TexturedVertex vertices[4] = {{-1.0f, -1.0f, 0.5f, 0.0f, 0.0f},
-                                            {1.0f, -1.0f, 0.5f, uvMax, 0.0f},
-                                            {1.0f, 1.0f, 0.5f, uvMax, uvMax},
-                                            {-1.0f, 1.0f, 0.5f, 0.0f, uvMax}};
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        m_Vertices = device.CreateVertexBuffer();
-        m_Indices = device.CreateIndexBuffer();
-        device.UpdateVertexBuffer(*m_Vertices, kGfxBufferModeStatic, sizeof(vertices), vertices);
-        device.UpdateIndexBuffer(*m_Indices, kGfxBufferModeStatic, sizeof(indices), indices);
-        VertexChannelsLayout layout;
-        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelTexCoord0] = {0, 12, kChannelFormatFloat, 2};
-        m_Declaration = device.GetVertexDeclaration(layout);
         m_Channels.Bind(kShaderChannelVertex, 0);
         m_Channels.Bind(kShaderChannelTexCoord0, 4);
     }
@@ -55,8 +44,6 @@ public:
     {
         m_Device.SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
         m_Device.DeleteTextureCombiners(m_Combiners);
-        m_Device.DeleteVertexBuffer(m_Vertices);
-        m_Device.DeleteIndexBuffer(m_Indices);
     }
 
     void Draw(TextureID texture, uint32_t colorWord = kReplaceByTexture)
@@ -72,26 +59,28 @@ public:
         const float scaleOffset[1][4] = {{1.0f, 1.0f, 0.0f, 0.0f}};
         const float color[1][4] = {{0.0f, 0.0f, 0.0f, 0.0f}};
         m_Device.SetTextureCombinersThreadable(m_Combiners, &binding, scaleOffset, color);
-        m_Device.SetWorldMatrix(Matrix4x4f::identity);
-        m_Device.SetViewMatrix(Matrix4x4f::identity);
-        m_Device.SetProjectionMatrix(Matrix4x4f::identity);
-        GfxRasterState noCulling;
-        noCulling.cullMode = 0;
-        m_Device.SetRasterState(m_Device.CreateRasterState(noCulling));
-        VertexStreamSource stream;
-        stream.buffer = m_Vertices;
-        stream.stride = sizeof(TexturedVertex);
-        DrawBuffersRange range;
-        range.indexCount = 6;
-        range.vertexCount = 4;
-        m_Device.DrawBuffers(m_Indices, &stream, 1, &range, 1, m_Declaration, m_Channels);
+        D3D9TestSupport::PrepareClipSpaceDraw(m_Device);
+        m_Quad.Draw(m_Channels);
     }
 
 private:
+    static std::array<TexturedVertex, 4> Vertices(float uvMax)
+    {
+        return {{{-1.0f, -1.0f, 0.5f, 0.0f, 0.0f},
+                 {1.0f, -1.0f, 0.5f, uvMax, 0.0f},
+                 {1.0f, 1.0f, 0.5f, uvMax, uvMax},
+                 {-1.0f, 1.0f, 0.5f, 0.0f, uvMax}}};
+    }
+    static VertexChannelsLayout Layout()
+    {
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelTexCoord0] = {0, 12, kChannelFormatFloat, 2};
+        return layout;
+    }
+
     GfxDeviceD3D9& m_Device;
-    VertexBuffer* m_Vertices = nullptr;
-    IndexBuffer* m_Indices = nullptr;
-    VertexDeclaration* m_Declaration = nullptr;
+    D3D9TestSupport::TestQuad m_Quad;
     ChannelAssigns m_Channels;
     TextureCombinersHandle m_Combiners = nullptr;
 };
