@@ -256,6 +256,7 @@ private:
     int m_BoundCombinersId = 0;
     const void* m_BoundCombiners = nullptr;
     int m_CombinerStageCount = 0;
+    uint32_t m_LightmapStageMask = 0; // stages whose coordinates take the lightmap scale-offset
 
     // Every render surface made and not destroyed (their default-pool objects go before a reset).
     std::vector<RenderSurfaceD3D9*> m_RenderSurfaces;

@@ -80,6 +80,7 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle combine
     m_BoundCombiners = object;
     const int count = object != nullptr ? std::min(object->stageCount, kD3D9MaxCombinerStages) : 0;
     m_CombinerStageCount = count;
+    m_LightmapStageMask = 0;
     const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kPixelSamplers);
     for (int i = 0; i < units; ++i)
     {
@@ -89,6 +90,8 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle combine
                        bindings[i].mipBias);
             // The generated vertex program reads stage i's scale and offset from c_i.
             SetVertexConstants(i, scaleOffsets[i], 1);
+            if (object->usesLightmapMatrix[i])
+                m_LightmapStageMask |= 1u << i;
         }
         else if (m_PixelSamplers[i].texture != 0)
         {

@@ -200,6 +200,10 @@ void GfxDeviceD3D9::BeforeDrawCall()
     }
     if (word1 & kD3D9FFLighting)
         UploadLightingConstants(vertexShader.usedConstants);
+    // Lightmapped stages take the renderer's lightmap scale-offset in place of the texture's.
+    for (int stage = 0; stage < m_CombinerStageCount; ++stage)
+        if (m_LightmapStageMask & (1u << stage))
+            SetVertexConstants(stage, m_BuiltinParams.GetVector(kShaderVecLightmapST).GetPtr(), 1);
 
     if (m_StagePrograms[kShaderStageFragment] != nullptr)
     {

@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -46,10 +47,11 @@ public:
         m_Device.DeleteTextureCombiners(m_Combiners);
     }
 
-    void Draw(TextureID texture, uint32_t colorWord = kReplaceByTexture)
+    void Draw(TextureID texture, bool lightmapped = false)
     {
         RuntimeTextureStage stage;
-        stage.colorCombiner = stage.alphaCombiner = colorWord;
+        stage.colorCombiner = stage.alphaCombiner = kReplaceByTexture;
+        stage.usesLightmapMatrix = lightmapped;
         m_Device.DeleteTextureCombiners(m_Combiners);
         m_Combiners = m_Device.CreateTextureCombiners(1, &stage, nullptr, false, false);
         ASSERT_NE(nullptr, m_Combiners);
@@ -207,6 +209,36 @@ TEST(D3D9Texture, WrapModeAndPartialUpdatesReachTheSampler)
         EXPECT_TRUE(log.Contains("lies outside level 0")) << log.Text();
         device->UploadTexture2D(id, kTexDim2D, texel, sizeof(texel), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
         EXPECT_TRUE(log.Contains("has 4 bytes of data, its levels need 16")) << log.Text();
+    }
+    device->DeleteTexture(id);
+}
+
+// A lightmapped stage's coordinates take the renderer's lightmap scale-offset: (0.5, 1, 0.5, 0)
+// shows only the right half of a red-and-green texture.
+TEST(D3D9Texture, LightmappedStagesTakeTheLightmapScaleOffset)
+{
+    GfxDeviceD3D9* device = GetTestDevice();
+    ASSERT_NE(nullptr, device);
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    const TextureID id = device->CreateTextureID();
+    device->UploadTexture2D(id, kTexDim2D, texels, sizeof(texels), 2, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->SetTextureParams(id, kTexDim2D, 0, 1, 1, false, 0);
+    device->SetLightmapST(Vector4f(0.5f, 1.0f, 0.5f, 0.0f));
+    TexturedQuad quad(*device);
+    const struct
+    {
+        bool lightmapped;
+        Pixel left;
+    } cases[] = {{false, {255, 0, 0, 255}}, {true, {0, 255, 0, 255}}};
+    for (const auto& c : cases)
+    {
+        device->BeginFrame();
+        ClearScreen(*device);
+        quad.Draw(id, c.lightmapped);
+        device->EndFrame();
+        ExpectPixelNear(c.left, ReadPixel(*device, 20, 120), 0, c.lightmapped ? "lightmapped" : "plain");
+        ExpectPixelNear(Pixel{0, 255, 0, 255}, ReadPixel(*device, 300, 120), 0, "right edge");
+        device->PresentBackBuffer();
     }
     device->DeleteTexture(id);
 }
