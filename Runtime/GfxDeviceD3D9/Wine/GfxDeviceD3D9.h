@@ -136,6 +136,8 @@ public:
                               const uint32_t sizes[kShaderStageCount]) override;
     void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override { RefuseMainThreadShaders(); }
     bool IsShaderActive(int shaderStage) const override;
+    // A renderer's property block over the bound programs' values and textures.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void DestroyGpuProgram(GpuProgram* program) override;
 
     // Render surfaces and targets.

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9GpuPrograms.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Runtime.h"
@@ -169,6 +170,50 @@ void GfxDeviceD3D9::FlushConstants()
         [dev](int first, const float* values, int count) { dev->SetVertexShaderConstantF(first, values, count); });
     m_PixelConstants.Flush(
         [dev](int first, const float* values, int count) { dev->SetPixelShaderConstantF(first, values, count); });
+}
+
+void GfxDeviceD3D9::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    // The block's records in the order they were added: a name added again takes its last value.
+    const float* values = block.GetBufferBegin();
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
+        for (int stage = kShaderStageVertex; stage <= kShaderStageFragment; ++stage)
+        {
+            const GpuProgramParameters* parameters = m_StageParameters[stage];
+            if (m_StagePrograms[stage] == nullptr || parameters == nullptr)
+                continue;
+            if (property->texDim != 0)
+            {
+                for (const GpuProgramParameters::TextureParameter& texture : parameters->GetTextureParams())
+                    if (texture.name == property->nameIndex)
+                        SetTexture(stage, texture.unit, texture.unit, block.GetTextureValue(*property),
+                                   TextureDimension(property->texDim), 0.0f);
+                continue;
+            }
+            int constantBuffer = -1;
+            const GpuProgramParameters::ValueParameter* value =
+                parameters->FindParam(property->nameIndex, &constantBuffer);
+            if (value == nullptr || constantBuffer >= 0)
+                continue;
+            D3D9ConstantCache& cache = stage == kShaderStageVertex ? m_VertexConstants : m_PixelConstants;
+            const float* source = values + property->offset;
+            if (property->rows == 4 && property->cols == 4)
+            {
+                Matrix4x4f matrix, rows;
+                memcpy(matrix.GetPtr(), source, sizeof(float) * 16);
+                TransposeMatrix4x4(matrix, rows);
+                cache.Set(value->registerIndex, rows.GetPtr(), std::clamp(int(value->rows), 1, 4));
+            }
+            else if (property->rows == 1)
+            {
+                // A vector as it is; a float (or another width) in x.
+                float vector[4] = {source[0], 0.0f, 0.0f, 0.0f};
+                if (property->cols == 4)
+                    memcpy(vector, source, sizeof(vector));
+                cache.Set(value->registerIndex, vector, 1);
+            }
+        }
 }
 
 bool GfxDeviceD3D9::IsShaderActive(int shaderStage) const

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/GfxDeviceD3D9.h"
 #include "Runtime/GfxDeviceD3D9/Wine/Tests/D3D9DeviceTestSupport.h"
@@ -143,6 +144,20 @@ TEST(D3D9Programs, PassProgramsDrawWithTheirParametersAndBuiltinMatrices)
         EXPECT_EQ(c.right.g, right.g) << c.name;
         EXPECT_EQ(c.right.b, right.b) << c.name;
         EXPECT_EQ(c.corner.r, corner.r) << c.name;
+        device->PresentBackBuffer();
+    }
+    // A renderer's property block over the pass's colour: blue.
+    {
+        MaterialPropertyBlock block;
+        block.AddPropertyVector(Tintral::FastPropertyName("_Color"), Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
+        device->SetMaterialProperties(block);
+        device->BeginFrame();
+        device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+        quad.Draw(channels);
+        device->EndFrame();
+        const Pixel right = ReadPixel(*device, 200, 120);
+        EXPECT_EQ(0, right.g) << "the block's colour";
+        EXPECT_EQ(255, right.b) << "the block's colour";
         device->PresentBackBuffer();
     }
     GpuProgram* const none[kShaderStageCount] = {};
