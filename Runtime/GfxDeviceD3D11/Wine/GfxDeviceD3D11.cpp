@@ -1,5 +1,6 @@
 #include "Runtime/GfxDeviceD3D11/Wine/GfxDeviceD3D11.h"
 #include <cstdlib>
+#include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -57,6 +58,10 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     ReleaseFrameQueries();
     DeleteDynamicVBO();
     ReleaseSharedBuffers();
+    ReleaseAllBuffers();
+    m_VertexDeclarations.Clear();
+    ReleaseConstantBuffers();
+    ReleaseStateObjects();
     ReleaseSwapChainD3D11();
     ShutdownD3D11();
     UnloadD3D11Libraries();
@@ -80,6 +85,21 @@ void GfxDeviceD3D11::InvalidateState()
 {
     NullGfxDevice::InvalidateState();
     m_ScissorEnabled = false;
+    m_CurrentBlend = nullptr;
+    m_CurrentDepth = nullptr;
+    m_CurrentStencil = nullptr;
+    m_CurrentRaster = nullptr;
+    m_CurrentApiRaster = nullptr;
+    m_CurrentApiDepthStencil = nullptr;
+    m_BoundApiRaster = nullptr;
+    m_BoundApiDepthStencil = nullptr;
+    m_AppliedStencilRef = -1;
+    m_BoundInputLayout = nullptr;
+    m_BoundTopology = -1;
+    m_CurrentSignature = nullptr;
+    for (GpuProgram*& program : m_BoundPrograms)
+        program = nullptr;
+    memset(m_BoundConstantBuffers, 0, sizeof(m_BoundConstantBuffers));
     if (ID3D11DeviceContext* context = GetD3D11Context())
     {
         context->VSSetShader(nullptr, nullptr, 0);
@@ -179,6 +199,9 @@ void GfxDeviceD3D11::SetViewport(const RectInt& rect)
 
 void GfxDeviceD3D11::SetScissorRect(const RectInt& rect)
 {
+    // Scissoring is an input of the rasterizer object.
+    if (!m_ScissorEnabled)
+        m_CurrentApiRaster = nullptr;
     m_ScissorEnabled = true;
     m_ScissorRect = rect;
     ID3D11DeviceContext* context = GetD3D11Context();
@@ -189,7 +212,12 @@ void GfxDeviceD3D11::SetScissorRect(const RectInt& rect)
     ++m_Counters.scissorSets;
 }
 
-void GfxDeviceD3D11::DisableScissor() { m_ScissorEnabled = false; }
+void GfxDeviceD3D11::DisableScissor()
+{
+    if (m_ScissorEnabled)
+        m_CurrentApiRaster = nullptr;
+    m_ScissorEnabled = false;
+}
 
 void GfxDeviceD3D11::BeginFrame() { m_InsideFrame = true; }
 

@@ -4,8 +4,12 @@
 // carries clears, viewport, scissor, render targets and read-back to the API; the operations it
 // does not carry out yet keep the null device's bodies, which draw nothing.
 #include <deque>
+#include <map>
+#include <cstring>
+#include <vector>
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
+#include "Runtime/GfxDeviceD3D11/Wine/D3D11InputLayouts.h"
 
 // How often the device called the API for what it caches (tests read them to see that redundant
 // requests are filtered).
@@ -15,6 +19,20 @@ struct D3D11CallCounters
     int viewportSets = 0;
     int scissorSets = 0;
     int targetBinds = 0;
+    int rasterStateSets = 0;
+    int depthStencilStateSets = 0;
+    int rasterStatesCreated = 0;
+    int depthStencilStatesCreated = 0;
+    int shaderSets = 0;
+    int inputLayoutSets = 0;
+    int constantBufferUploads = 0;
+    int constantBufferBinds = 0;
+};
+
+// The engine blend state with its API object.
+struct DeviceBlendStateD3D11 : DeviceBlendState
+{
+    ID3D11BlendState* apiState = nullptr;
 };
 
 class GfxDeviceD3D11 : public NullGfxDevice
@@ -46,6 +64,53 @@ public:
     void SetCurrentTargetSize(int width, int height) override;
     void SetCurrentWindowSize(int width, int height) override;
 
+    // Render state: one engine state object per description; the API rasterizer and depth-stencil
+    // objects combine several inputs and are resolved before each draw.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetGlobalDepthBias(float factor, float units) override;
+    // Builds (once per combination) and binds the API depth-stencil and rasterizer objects.
+    void ApplyDepthStencilState();
+    void ApplyRasterState();
+
+    // Buffers, input layouts and drawing.
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                     const ChannelAssigns& channels) override;
+    void BeforeDrawCall() override;
+
+    // GPU programs from the Direct3D 11 texts of shader passes, bound per stage with their
+    // constant buffers.
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount],
+                              const uint32_t sizes[kShaderStageCount]) override;
+    bool IsShaderActive(int shaderStage) const override;
+
     // Render targets: the back buffer's surfaces (and those the swap chain made).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
@@ -72,10 +137,66 @@ public:
     RenderSurfaceBase* GetCurrentColorTarget() const { return m_CurrentColor; }
 
 private:
+    struct DescriptionOrder
+    {
+        template<class Description> bool operator()(const Description& a, const Description& b) const
+        {
+            return memcmp(&a, &b, sizeof(Description)) < 0;
+        }
+    };
+    // The inputs the API rasterizer object is made from.
+    struct RasterKey
+    {
+        int32_t cullMode;
+        int32_t depthBias;
+        float slopeBias;
+        uint8_t flip, invertProjection, wireframe, scissor;
+    };
+    struct DepthStencilKey
+    {
+        GfxDepthState depth;
+        GfxStencilState stencil;
+        uint8_t flip;
+    };
+    void ReleaseStateObjects();
+    void ReleaseConstantBuffers();
     void ApplySRGBWrite();
     void LimitBufferedFrames();
 
     D3D11CallCounters m_Counters;
+    std::map<GfxBlendState, DeviceBlendStateD3D11, DescriptionOrder> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthState, DescriptionOrder> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilState, DescriptionOrder> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, DescriptionOrder> m_RasterStates;
+    std::map<RasterKey, ID3D11RasterizerState*, DescriptionOrder> m_ApiRasterStates;
+    std::map<DepthStencilKey, ID3D11DepthStencilState*, DescriptionOrder> m_ApiDepthStencilStates;
+    const DeviceBlendStateD3D11* m_CurrentBlend = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    ID3D11RasterizerState* m_CurrentApiRaster = nullptr; // null: resolve before the next draw
+    ID3D11DepthStencilState* m_CurrentApiDepthStencil = nullptr;
+    ID3D11RasterizerState* m_BoundApiRaster = nullptr;
+    ID3D11DepthStencilState* m_BoundApiDepthStencil = nullptr;
+    int m_StencilRef = 0;
+    int m_AppliedStencilRef = -1;
+    bool m_OddNegativeScale = false;
+    bool m_Wireframe = false;
+
+    D3D11VertexDeclarationCache m_VertexDeclarations;
+    const std::vector<uint8_t>* m_CurrentSignature = nullptr; // of the bound vertex program
+    ID3D11InputLayout* m_BoundInputLayout = nullptr;
+    int m_BoundTopology = -1;
+    GpuProgram* m_BoundPrograms[kShaderStageCount] = {};
+    // Constant buffers by name and size, one API buffer with a CPU copy each.
+    struct ConstantBufferD3D11
+    {
+        ID3D11Buffer* buffer = nullptr;
+        std::vector<uint8_t> data;
+        bool dirty = true;
+    };
+    std::map<std::pair<int, int>, ConstantBufferD3D11> m_ConstantBuffers;
+    ID3D11Buffer* m_BoundConstantBuffers[kShaderStageCount][D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
     std::deque<ID3D11Query*> m_FrameQueries; // oldest first
     int m_GPUCount = 1;
     int m_CurrentGPU = 0;

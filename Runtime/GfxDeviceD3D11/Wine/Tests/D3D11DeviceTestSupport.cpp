@@ -1,9 +1,11 @@
 #include "Runtime/GfxDeviceD3D11/Wine/Tests/D3D11DeviceTestSupport.h"
 #include <cstdlib>
+#include <cstring>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11SwapChain.h"
+#include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
 #include "Runtime/GfxDeviceD3D11/Wine/GfxDeviceD3D11.h"
 
 namespace D3D11TestSupport
@@ -86,5 +88,42 @@ void ExpectPixel(GfxDeviceD3D11& device, int x, int y, Pixel expected, int toler
     EXPECT_NEAR(expected.g, got.g, tolerance) << "green at " << x << "," << y;
     EXPECT_NEAR(expected.b, got.b, tolerance) << "blue at " << x << "," << y;
     EXPECT_NEAR(expected.a, got.a, tolerance) << "alpha at " << x << "," << y;
+}
+
+std::vector<uint8_t> CompileHLSL(const char* source, const char* profile)
+{
+    static HMODULE s_Compiler = LoadLibraryA("d3dcompiler_47.dll");
+    EXPECT_NE(nullptr, s_Compiler) << "no d3dcompiler_47.dll";
+    if (s_Compiler == nullptr)
+        return {};
+    auto compile = reinterpret_cast<pD3DCompile>(reinterpret_cast<void*>(GetProcAddress(s_Compiler, "D3DCompile")));
+    ID3DBlob* code = nullptr;
+    ID3DBlob* errors = nullptr;
+    const HRESULT hr = compile(source, strlen(source), "test", nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+    std::vector<uint8_t> bytes;
+    if (SUCCEEDED(hr) && code != nullptr)
+    {
+        const uint8_t* data = static_cast<const uint8_t*>(code->GetBufferPointer());
+        bytes.assign(data, data + code->GetBufferSize());
+    }
+    else
+        ADD_FAILURE() << "HLSL did not compile: "
+                      << (errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    if (code != nullptr)
+        code->Release();
+    if (errors != nullptr)
+        errors->Release();
+    return bytes;
+}
+
+std::string ProgramText(const char* profile, const std::vector<uint8_t>& bytecode)
+{
+    std::string text = std::string(profile) + "\n";
+    for (uint8_t byte : bytecode)
+    {
+        text += char('a' + (byte >> 4));
+        text += char('a' + (byte & 0xF));
+    }
+    return text;
 }
 }

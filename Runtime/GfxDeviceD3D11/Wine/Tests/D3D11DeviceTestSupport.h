@@ -2,6 +2,7 @@
 // The one Direct3D 11 device the device tests share (the layer holds one per process): made on
 // first use, destroyed when the program ends.
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "Runtime/GfxDeviceD3D11/Wine/Tests/D3D11GTest.h"
 
@@ -25,4 +26,10 @@ struct Pixel
 };
 Pixel ReadPixel(GfxDeviceD3D11& device, int x, int y);
 void ExpectPixel(GfxDeviceD3D11& device, int x, int y, Pixel expected, int tolerance = 0);
+
+// HLSL compiled by "d3dcompiler_47.dll" into bytecode (empty, and the test fails, on an error).
+std::vector<uint8_t> CompileHLSL(const char* source, const char* profile);
+// The program text a shader pass carries for the bytecode: the profile, a line break and two
+// letters 'a'-'p' per byte.
+std::string ProgramText(const char* profile, const std::vector<uint8_t>& bytecode);
 }

@@ -1,0 +1,274 @@
+#include "Runtime/GfxDeviceD3D11/Wine/Tests/D3D11GTest.h"
+#include <cstring>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxBuffers.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDeviceD3D11/D3D11Bytecode.h"
+#include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
+#include "Runtime/GfxDeviceD3D11/Wine/D3D11Programs.h"
+#include "Runtime/GfxDeviceD3D11/Wine/GfxDeviceD3D11.h"
+#include "Runtime/GfxDeviceD3D11/Wine/Tests/D3D11DeviceTestSupport.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
+
+using D3D11TestSupport::CompileHLSL;
+using D3D11TestSupport::ExpectPixel;
+using D3D11TestSupport::GetTestDevice;
+using D3D11TestSupport::Pixel;
+using D3D11TestSupport::ProgramText;
+
+namespace
+{
+const char kVertexColorVS[] = "struct In { float3 pos : POSITION; float4 color : COLOR; };\n"
+                              "struct Out { float4 pos : SV_Position; float4 color : COLOR; };\n"
+                              "Out main(In v) { Out o; o.pos = float4(v.pos, 1); o.color = v.color; return o; }\n";
+const char kVertexColorPS[] = "float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target\n"
+                              "{ return color; }\n";
+// The colour from a constant buffer, in place of the vertex colour.
+const char kConstantColorPS[] = "cbuffer KavriTestColors { float4 _Tint; float4 _Unused; };\n"
+                                "float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target\n"
+                                "{ return _Tint; }\n";
+
+struct TestVertex
+{
+    float x, y, z;
+    uint8_t r, g, b, a;
+};
+
+// A device with the programs of one pass and a quad over the left half of the target (x < 0 in
+// clip space) at depth z; the winding of its triangles is clockwise (front-facing) unless reversed.
+class D3D11Draw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        device = GetTestDevice();
+        ASSERT_NE(nullptr, device);
+        device->InvalidateState();
+        vertexShader = MakeProgram("vs_5_0", kVertexColorVS);
+        pixelShader = MakeProgram("ps_5_0", kVertexColorPS);
+        ASSERT_TRUE(vertexShader != nullptr && vertexShader->IsSupported());
+        ASSERT_TRUE(pixelShader != nullptr && pixelShader->IsSupported());
+        VertexChannelsLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        declaration = device->GetVertexDeclaration(layout);
+        vertices = device->CreateVertexBuffer();
+        BindPass(pixelShader, nullptr, nullptr, 0);
+        // Draws at one depth, one over the other, all pass.
+        GfxDepthState always;
+        always.depthWrite = false;
+        always.depthFunc = kFuncAlways;
+        SetStates(GfxBlendState(), always, GfxRasterState());
+        device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
+    }
+    void TearDown() override
+    {
+        if (device == nullptr)
+            return;
+        device->InvalidateState();
+        if (vertices != nullptr)
+            device->DeleteVertexBuffer(vertices);
+        for (GpuProgram* program : {vertexShader, pixelShader, constantShader})
+            if (program != nullptr)
+                device->DestroyGpuProgram(program);
+    }
+
+    GpuProgram* MakeProgram(const char* profile, const char* hlsl)
+    {
+        const std::string text = ProgramText(profile, CompileHLSL(hlsl, profile));
+        GpuProgramCreation creation;
+        return device->CreateGpuProgram(text.c_str(), creation);
+    }
+    void BindPass(GpuProgram* pixel, const GpuProgramParameters* pixelParameters, const uint8_t* values, uint32_t size)
+    {
+        GpuProgram* programs[kShaderStageCount] = {vertexShader, pixel};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, pixelParameters};
+        const uint8_t* buffers[kShaderStageCount] = {nullptr, values};
+        const uint32_t sizes[kShaderStageCount] = {0, size};
+        device->SetShadersThreadable(programs, parameters, buffers, sizes);
+    }
+    void SetStates(const GfxBlendState& blend, const GfxDepthState& depth, const GfxRasterState& raster)
+    {
+        device->SetBlendState(device->CreateBlendState(blend), 0.0f);
+        device->SetDepthState(device->CreateDepthState(depth));
+        device->SetStencilState(device->CreateStencilState(GfxStencilState()), 0);
+        device->SetRasterState(device->CreateRasterState(raster));
+    }
+    void DrawLeftHalf(float z, Pixel color, bool reversed = false)
+    {
+        TestVertex quad[6] = {{-1, -1, z}, {-1, 1, z}, {0, 1, z}, {-1, -1, z}, {0, 1, z}, {0, -1, z}};
+        if (reversed)
+        {
+            std::swap(quad[1], quad[2]);
+            std::swap(quad[4], quad[5]);
+        }
+        for (TestVertex& v : quad)
+        {
+            v.r = color.r;
+            v.g = color.g;
+            v.b = color.b;
+            v.a = color.a;
+        }
+        device->UpdateVertexBuffer(*vertices, kGfxBufferModeDynamic, sizeof(quad), quad);
+        VertexStreamSource stream;
+        stream.buffer = vertices;
+        stream.stride = sizeof(TestVertex);
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = 6;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssigns());
+    }
+
+    GfxDeviceD3D11* device = nullptr;
+    GpuProgram* vertexShader = nullptr;
+    GpuProgram* pixelShader = nullptr;
+    GpuProgram* constantShader = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    VertexBuffer* vertices = nullptr;
+};
+
+const Pixel kClearColor{0, 0, 128, 255};
+}
+
+TEST_F(D3D11Draw, VertexColorsReachTheTargetThroughBuffersLayoutAndPrograms)
+{
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    ExpectPixel(*device, 10, 120, Pixel{255, 0, 0, 255});
+    ExpectPixel(*device, 150, 230, Pixel{255, 0, 0, 255});
+    ExpectPixel(*device, 170, 120, kClearColor);
+    ExpectPixel(*device, 310, 10, kClearColor);
+}
+
+TEST_F(D3D11Draw, RenderStatesDecideWhatIsDrawn)
+{
+    GfxBlendState additive;
+    additive.srcBlend = additive.dstBlend = kBlendOne;
+    GfxBlendState noRed;
+    noRed.renderTargetWriteMask = 7;
+    GfxDepthState lessEqual;
+    lessEqual.depthFunc = kFuncLEqual;
+    GfxRasterState cullBack, cullOff;
+    cullOff.cullMode = kCullOff;
+    struct Case
+    {
+        const char* name;
+        GfxBlendState blend;
+        GfxDepthState depth;
+        GfxRasterState raster;
+        float z;
+        bool reversed, mirrored;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"additive blending", additive, GfxDepthState(), cullBack, 0.5f, false, false, {255, 64, 128, 255}},
+        {"red not written", noRed, GfxDepthState(), cullBack, 0.5f, false, false, {0, 64, 0, 255}},
+        {"in front of the cleared depth", GfxBlendState(), lessEqual, cullBack, 0.2f, false, false, {255, 64, 0, 255}},
+        {"behind the cleared depth", GfxBlendState(), lessEqual, cullBack, 0.8f, false, false, kClearColor},
+        {"back faces culled", GfxBlendState(), GfxDepthState(), cullBack, 0.5f, true, false, kClearColor},
+        {"no culling", GfxBlendState(), GfxDepthState(), cullOff, 0.5f, true, false, {255, 64, 0, 255}},
+        {"mirrored: back faces drawn", GfxBlendState(), GfxDepthState(), cullBack, 0.5f, true, true, {255, 64, 0, 255}},
+        {"mirrored: front faces culled", GfxBlendState(), GfxDepthState(), cullBack, 0.5f, false, true, kClearColor},
+    };
+    for (const Case& c : cases)
+    {
+        // Depth is cleared to the middle: the default test (less) passes at 0.5 only without it.
+        device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.5f, 1.0f}, c.z == 0.5f ? 1.0f : 0.5f, 0);
+        SetStates(c.blend, c.depth, c.raster);
+        device->SetBackfaceMode(c.mirrored);
+        DrawLeftHalf(c.z, Pixel{255, 64, 0, 255}, c.reversed);
+        device->SetBackfaceMode(false);
+        SCOPED_TRACE(c.name);
+        ExpectPixel(*device, 40, 100, c.expected, 1);
+    }
+}
+
+TEST_F(D3D11Draw, StateObjectsAreMadeOncePerDescriptionAndBoundWhenTheyChange)
+{
+    GfxBlendState blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    EXPECT_EQ(device->CreateBlendState(blend), device->CreateBlendState(blend));
+    const int bindsBefore = device->GetCallCounters().blendStateBinds;
+    device->SetBlendState(device->CreateBlendState(blend), 0.25f);
+    device->SetBlendState(device->CreateBlendState(blend), 0.5f);
+    EXPECT_EQ(bindsBefore + 1, device->GetCallCounters().blendStateBinds);
+
+    // Two draws with the same inputs make and bind the rasterizer object once; scissoring is
+    // an input of its own.
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    const D3D11CallCounters before = device->GetCallCounters();
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    EXPECT_EQ(before.rasterStateSets, device->GetCallCounters().rasterStateSets);
+    EXPECT_EQ(before.depthStencilStateSets, device->GetCallCounters().depthStencilStateSets);
+    device->SetScissorRect(RectInt(0, 0, 20, 20));
+    device->SetScissorRect(RectInt(0, 0, 30, 30));
+    DrawLeftHalf(0.5f, Pixel{0, 255, 0, 255});
+    EXPECT_EQ(before.rasterStateSets + 1, device->GetCallCounters().rasterStateSets);
+    // The scissor rectangle (top left 0,0 to 30,30) limits the draw.
+    ExpectPixel(*device, 10, 239 - 10, Pixel{0, 255, 0, 255});
+    ExpectPixel(*device, 40, 239 - 40, Pixel{255, 0, 0, 255});
+    device->DisableScissor();
+
+    // A new stencil reference alone reaches the API at the next draw.
+    const int depthSets = device->GetCallCounters().depthStencilStateSets;
+    device->SetStencilState(device->CreateStencilState(GfxStencilState()), 7);
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    EXPECT_EQ(depthSets + 1, device->GetCallCounters().depthStencilStateSets);
+}
+
+TEST_F(D3D11Draw, ConstantBuffersCarryPassValuesAndSkipRedundantUploads)
+{
+    constantShader = MakeProgram("ps_5_0", kConstantColorPS);
+    ASSERT_TRUE(constantShader->IsSupported());
+    GpuProgramParameters parameters;
+    parameters.SetConstantBuffer(0, "KavriTestColors", 32);
+    parameters.AddValueParam("_Tint", 0, 0, 1, 4, true, 0, nullptr);
+    parameters.AddValueParam("_Unused", 16, 0, 1, 4, true, 0, nullptr);
+    const float values[8] = {0.0f, 1.0f, 1.0f, 1.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    const int uploadsBefore = device->GetCallCounters().constantBufferUploads;
+    BindPass(constantShader, &parameters, reinterpret_cast<const uint8_t*>(values), sizeof(values));
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    ExpectPixel(*device, 10, 120, Pixel{0, 255, 255, 255});
+    EXPECT_EQ(uploadsBefore + 1, device->GetCallCounters().constantBufferUploads);
+
+    // The same values again: no upload and no bind.
+    const D3D11CallCounters before = device->GetCallCounters();
+    BindPass(constantShader, &parameters, reinterpret_cast<const uint8_t*>(values), sizeof(values));
+    EXPECT_EQ(before.constantBufferUploads, device->GetCallCounters().constantBufferUploads);
+    EXPECT_EQ(before.constantBufferBinds, device->GetCallCounters().constantBufferBinds);
+    EXPECT_EQ(before.shaderSets, device->GetCallCounters().shaderSets);
+
+    // New values: one upload, and the draw shows them.
+    const float yellow[8] = {1.0f, 1.0f, 0.0f, 1.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    BindPass(constantShader, &parameters, reinterpret_cast<const uint8_t*>(yellow), sizeof(yellow));
+    EXPECT_EQ(before.constantBufferUploads + 1, device->GetCallCounters().constantBufferUploads);
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    ExpectPixel(*device, 10, 120, Pixel{255, 255, 0, 255});
+}
+
+TEST_F(D3D11Draw, ProgramTextsAndSignatures)
+{
+    // The compiler's own container checksum is the one the device computes.
+    const std::vector<uint8_t> bytecode = CompileHLSL(kVertexColorVS, "vs_5_0");
+    ASSERT_GT(bytecode.size(), 20u);
+    uint8_t checksum[16];
+    ComputeDXBCChecksum(bytecode.data() + 20, bytecode.size() - 20, checksum);
+    EXPECT_EQ(0, memcmp(checksum, bytecode.data() + 4, 16));
+
+    // Two vertex programs with the same inputs share one stored signature.
+    GpuProgram* other = MakeProgram("vs_4_0", "struct In { float3 pos : POSITION; float4 color : COLOR; };\n"
+                                              "float4 main(In v) : SV_Position { return float4(v.pos * 2, 1); }\n");
+    ASSERT_TRUE(other->IsSupported());
+    EXPECT_EQ(static_cast<ShaderProgramD3D11*>(vertexShader)->inputSignature,
+              static_cast<ShaderProgramD3D11*>(other)->inputSignature);
+    device->DestroyGpuProgram(other);
+
+    // Bytecode the API refuses: an unsupported program and the console line.
+    GpuProgramCreation creation;
+    GpuProgram* broken = device->CreateGpuProgram("ps_5_0\nabcdabcd", creation);
+    ASSERT_NE(nullptr, broken);
+    EXPECT_FALSE(broken->IsSupported());
+    device->DestroyGpuProgram(broken);
+}
