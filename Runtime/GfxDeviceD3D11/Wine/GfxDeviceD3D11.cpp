@@ -99,9 +99,17 @@ void GfxDeviceD3D11::InvalidateState()
     m_CurrentSignature = nullptr;
     for (GpuProgram*& program : m_BoundPrograms)
         program = nullptr;
+    for (ID3D11DeviceChild*& shader : m_BoundShaders)
+        shader = nullptr;
+    for (StageConstants& constants : m_StageConstants)
+        constants = StageConstants();
+    m_Transform.Invalidate(m_BuiltinParams);
+    m_Transform.projectionMatrixOriginal.SetIdentity();
+    m_DeviceProjection.SetIdentity();
     memset(m_BoundConstantBuffers, 0, sizeof(m_BoundConstantBuffers));
     if (ID3D11DeviceContext* context = GetD3D11Context())
     {
+        // The shaders of every stage are set again by the next draw.
         context->VSSetShader(nullptr, nullptr, 0);
         context->PSSetShader(nullptr, nullptr, 0);
         context->GSSetShader(nullptr, nullptr, 0);

@@ -7,6 +7,7 @@
 #include <map>
 #include <cstring>
 #include <vector>
+#include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11InputLayouts.h"
@@ -100,7 +101,20 @@ public:
     void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
                      const ChannelAssigns& channels) override;
+    // Before every draw: targets after an sRGB change, the state objects, the shaders of the five
+    // stages, the built-in matrices the programs use and the upload and binding of changed
+    // constant buffers.
     void BeforeDrawCall() override;
+
+    // Transforms: the built-in matrices of programs are made from them at each draw.
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_Transform.worldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Transform.projectionMatrixOriginal; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
 
     // GPU programs from the Direct3D 11 texts of shader passes, bound per stage with their
     // constant buffers.
@@ -160,6 +174,8 @@ private:
     };
     void ReleaseStateObjects();
     void ReleaseConstantBuffers();
+    void WriteBuiltinMatrices();
+    void UploadAndBindConstantBuffers();
     void ApplySRGBWrite();
     void LimitBufferedFrames();
 
@@ -196,6 +212,16 @@ private:
         bool dirty = true;
     };
     std::map<std::pair<int, int>, ConstantBufferD3D11> m_ConstantBuffers;
+    // Per stage: the program's parameters and its constant buffers by bind point.
+    struct StageConstants
+    {
+        const GpuProgramParameters* parameters = nullptr;
+        std::vector<ConstantBufferD3D11*> buffers;
+    };
+    StageConstants m_StageConstants[kShaderStageCount];
+    ID3D11DeviceChild* m_BoundShaders[kShaderStageCount] = {};
+    TransformState m_Transform;
+    Matrix4x4f m_DeviceProjection;
     ID3D11Buffer* m_BoundConstantBuffers[kShaderStageCount][D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
     std::deque<ID3D11Query*> m_FrameQueries; // oldest first
     int m_GPUCount = 1;

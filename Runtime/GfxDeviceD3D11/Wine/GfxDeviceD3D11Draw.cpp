@@ -1,6 +1,8 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceD3D11/D3D11ResultNames.h"
@@ -70,11 +72,22 @@ void SetStageConstantBuffer(ID3D11DeviceContext& context, int stage, UINT slot, 
     }
 }
 
+// Copies bytes into a constant buffer's copy at an offset (nothing outside it), marking it for
+// upload when they differ.
+template<class Record> void WriteConstant(Record& cb, size_t offset, const void* bytes, size_t size)
+{
+    if (offset > cb.data.size() || size > cb.data.size() - offset || memcmp(cb.data.data() + offset, bytes, size) == 0)
+        return;
+    memcpy(cb.data.data() + offset, bytes, size);
+    cb.dirty = true;
+}
+
 // Writes one value parameter from the packed value buffer into a constant buffer's copy and
 // answers the bytes it read: a matrix is a count and that many floats (64 bytes written), an
 // integer vector four floats written as integers, any other vector four floats (4 bytes a column).
+template<class Record>
 size_t WriteValue(const GpuProgramParameters::ValueParameter& value, const uint8_t* source, size_t available,
-                  std::vector<uint8_t>& data)
+                  Record& cb)
 {
     const size_t offset = size_t(value.registerIndex < 0 ? 0 : value.registerIndex);
     if (value.isMatrix)
@@ -87,26 +100,22 @@ size_t WriteValue(const GpuProgramParameters::ValueParameter& value, const uint8
         const size_t bytes = 4 + size_t(count < 0 ? 0 : count) * 4;
         if (bytes > available)
             return available;
-        if (offset + 64 <= data.size())
-            memcpy(data.data() + offset, source + 4, floats * 4);
+        WriteConstant(cb, offset, source + 4, floats * 4);
         return bytes;
     }
     if (available < 16)
         return available;
     const size_t columns = value.cols < 1 ? 1 : (value.cols > 4 ? 4 : size_t(value.cols));
-    if (offset + columns * 4 <= data.size())
-    {
-        if (value.isFloat)
-            memcpy(data.data() + offset, source, columns * 4);
-        else
-            for (size_t c = 0; c < columns; ++c)
-            {
-                float f;
-                memcpy(&f, source + c * 4, 4);
-                const int32_t i = int32_t(f);
-                memcpy(data.data() + offset + c * 4, &i, 4);
-            }
-    }
+    int32_t converted[4];
+    memcpy(converted, source, 16);
+    if (!value.isFloat)
+        for (size_t c = 0; c < columns; ++c)
+        {
+            float f;
+            memcpy(&f, source + c * 4, 4);
+            converted[c] = int32_t(f);
+        }
+    WriteConstant(cb, offset, converted, columns * 4);
     return 16;
 }
 }
@@ -180,28 +189,25 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderStag
                                           const uint8_t* const buffers[kShaderStageCount],
                                           const uint32_t sizes[kShaderStageCount])
 {
-    ID3D11DeviceContext* context = GetD3D11Context();
-    if (context == nullptr)
+    if (GetD3D11Device() == nullptr)
         return;
     for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
     {
         GpuProgram* program = programs[stage] != nullptr && programs[stage]->IsSupported() ? programs[stage] : nullptr;
         auto* d3d11 = static_cast<ShaderProgramD3D11*>(program);
-        if (program != m_BoundPrograms[stage])
-        {
-            SetStageShader(*context, stage, d3d11 != nullptr ? d3d11->shader : nullptr);
-            m_BoundPrograms[stage] = program;
-            ++m_Counters.shaderSets;
-        }
+        m_BoundPrograms[stage] = program;
         if (stage == kShaderStageVertex)
             m_CurrentSignature = d3d11 != nullptr ? d3d11->inputSignature : nullptr;
-        if (d3d11 == nullptr || parameters[stage] == nullptr)
+        StageConstants& constants = m_StageConstants[stage];
+        constants.parameters = d3d11 != nullptr ? parameters[stage] : nullptr;
+        constants.buffers.clear();
+        if (constants.parameters == nullptr)
             continue;
         // The packed values: every constant buffer's values in order.
         const uint8_t* values = buffers[stage];
         size_t available = values != nullptr ? sizes[stage] : 0;
         const std::vector<GpuProgramParameters::ConstantBuffer>& constantBuffers =
-            parameters[stage]->GetConstantBuffers();
+            constants.parameters->GetConstantBuffers();
         for (size_t slot = 0; slot < constantBuffers.size() && slot < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
              ++slot)
         {
@@ -223,15 +229,68 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderStag
                 SetDebugNameD3D11(cb.buffer, description.name.GetName());
                 cb.data.assign(desc.ByteWidth, 0);
             }
-            std::vector<uint8_t> previous = cb.data;
             for (const GpuProgramParameters::ValueParameter& value : description.values)
             {
-                const size_t read = WriteValue(value, values, available, cb.data);
+                const size_t read = WriteValue(value, values, available, cb);
                 values += read;
                 available -= read;
             }
-            if (cb.data != previous)
-                cb.dirty = true;
+            constants.buffers.push_back(&cb);
+        }
+    }
+}
+
+void GfxDeviceD3D11::WriteBuiltinMatrices()
+{
+    // Which slots any stage uses.
+    bool used[BuiltinMatrixParamIndices::kCount] = {};
+    for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
+        if (const GpuProgramParameters* parameters = m_StageConstants[stage].parameters)
+            for (int slot = 0; slot < 6; ++slot)
+                used[slot] |= parameters->GetBuiltinParams().slots[slot].registerIndex >= 0;
+    Matrix4x4f matrices[6];
+    m_Transform.UpdateWorldViewMatrix(m_BuiltinParams);
+    const Matrix4x4f& worldView = m_Transform.worldViewMatrix;
+    if (used[0])
+        MultiplyMatrices4x4(m_DeviceProjection, worldView, matrices[0]);
+    matrices[1] = worldView;
+    if (used[4])
+        TransposeMatrix4x4(worldView, matrices[4]);
+    if (used[5])
+    {
+        Matrix4x4f inverse;
+        Matrix4x4f::Invert_Full(worldView, inverse);
+        TransposeMatrix4x4(inverse, matrices[5]);
+    }
+    matrices[2] = m_Transform.worldMatrix;
+    if (used[3])
+        Matrix4x4f::Invert_General3D(m_Transform.worldMatrix, matrices[3]);
+    for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
+    {
+        StageConstants& constants = m_StageConstants[stage];
+        if (constants.parameters == nullptr)
+            continue;
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            const BuiltinMatrixParamIndices::Slot& where = constants.parameters->GetBuiltinParams().slots[slot];
+            if (where.registerIndex < 0 || where.constantBuffer < 0 ||
+                size_t(where.constantBuffer) >= constants.buffers.size())
+                continue;
+            ConstantBufferD3D11& cb = *constants.buffers[size_t(where.constantBuffer)];
+            WriteConstant(cb, size_t(where.registerIndex), matrices[slot].GetPtr(), 64);
+        }
+    }
+}
+
+void GfxDeviceD3D11::UploadAndBindConstantBuffers()
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
+    {
+        StageConstants& constants = m_StageConstants[stage];
+        for (size_t slot = 0; slot < constants.buffers.size(); ++slot)
+        {
+            ConstantBufferD3D11& cb = *constants.buffers[slot];
             D3D11_MAPPED_SUBRESOURCE mapped = {};
             if (cb.buffer != nullptr && cb.dirty &&
                 SUCCEEDED(context->Map(cb.buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
@@ -253,6 +312,8 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderStag
 
 void GfxDeviceD3D11::ReleaseConstantBuffers()
 {
+    for (StageConstants& constants : m_StageConstants)
+        constants = StageConstants();
     for (auto& entry : m_ConstantBuffers)
         if (entry.second.buffer != nullptr)
             entry.second.buffer->Release();
@@ -261,10 +322,47 @@ void GfxDeviceD3D11::ReleaseConstantBuffers()
 
 void GfxDeviceD3D11::BeforeDrawCall()
 {
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr)
+        return;
     ApplySRGBWrite();
-    ApplyRasterState();
     ApplyDepthStencilState();
+    ApplyRasterState();
+    for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
+    {
+        auto* program = static_cast<ShaderProgramD3D11*>(m_BoundPrograms[stage]);
+        ID3D11DeviceChild* shader = program != nullptr ? program->shader : nullptr;
+        if (shader != m_BoundShaders[stage])
+        {
+            SetStageShader(*context, stage, shader);
+            m_BoundShaders[stage] = shader;
+            ++m_Counters.shaderSets;
+        }
+    }
+    WriteBuiltinMatrices();
+    UploadAndBindConstantBuffers();
 }
+
+void GfxDeviceD3D11::SetWorldMatrix(const Matrix4x4f& world) { m_Transform.SetWorldMatrix(world); }
+
+void GfxDeviceD3D11::SetViewMatrix(const Matrix4x4f& view) { m_Transform.SetViewMatrix(view, m_BuiltinParams); }
+
+void GfxDeviceD3D11::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    m_Transform.projectionMatrixOriginal = projection;
+    m_DeviceProjection = projection;
+    CalculateDeviceProjectionMatrix(m_DeviceProjection, m_UsesOpenGLTextureCoords, m_InvertProjectionMatrix);
+    m_BuiltinParams.SetMatrix(kShaderMatProj, m_DeviceProjection);
+    m_Transform.dirtyFlags |= TransformState::kProjectionDirty;
+}
+
+const Matrix4x4f& GfxDeviceD3D11::GetWorldViewMatrix() const
+{
+    const_cast<TransformState&>(m_Transform).UpdateWorldViewMatrix(m_BuiltinParams);
+    return m_Transform.worldViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceD3D11::GetViewMatrix() const { return m_BuiltinParams.GetMatrix(kShaderMatView); }
 
 void GfxDeviceD3D11::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,

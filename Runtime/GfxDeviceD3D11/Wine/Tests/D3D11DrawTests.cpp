@@ -1,6 +1,8 @@
 #include "Runtime/GfxDeviceD3D11/Wine/Tests/D3D11GTest.h"
 #include <cstring>
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -82,10 +84,11 @@ protected:
         GpuProgramCreation creation;
         return device->CreateGpuProgram(text.c_str(), creation);
     }
-    void BindPass(GpuProgram* pixel, const GpuProgramParameters* pixelParameters, const uint8_t* values, uint32_t size)
+    void BindPass(GpuProgram* pixel, const GpuProgramParameters* pixelParameters, const uint8_t* values, uint32_t size,
+                  GpuProgram* vertex = nullptr, const GpuProgramParameters* vertexParameters = nullptr)
     {
-        GpuProgram* programs[kShaderStageCount] = {vertexShader, pixel};
-        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, pixelParameters};
+        GpuProgram* programs[kShaderStageCount] = {vertex != nullptr ? vertex : vertexShader, pixel};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {vertexParameters, pixelParameters};
         const uint8_t* buffers[kShaderStageCount] = {nullptr, values};
         const uint32_t sizes[kShaderStageCount] = {0, size};
         device->SetShadersThreadable(programs, parameters, buffers, sizes);
@@ -229,6 +232,7 @@ TEST_F(D3D11Draw, ConstantBuffersCarryPassValuesAndSkipRedundantUploads)
     const float values[8] = {0.0f, 1.0f, 1.0f, 1.0f, 9.0f, 9.0f, 9.0f, 9.0f};
     const int uploadsBefore = device->GetCallCounters().constantBufferUploads;
     BindPass(constantShader, &parameters, reinterpret_cast<const uint8_t*>(values), sizeof(values));
+    EXPECT_EQ(uploadsBefore, device->GetCallCounters().constantBufferUploads) << "uploads wait for the draw";
     DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
     ExpectPixel(*device, 10, 120, Pixel{0, 255, 255, 255});
     EXPECT_EQ(uploadsBefore + 1, device->GetCallCounters().constantBufferUploads);
@@ -241,10 +245,12 @@ TEST_F(D3D11Draw, ConstantBuffersCarryPassValuesAndSkipRedundantUploads)
     EXPECT_EQ(before.shaderSets, device->GetCallCounters().shaderSets);
 
     // New values: one upload, and the draw shows them.
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    EXPECT_EQ(before.constantBufferUploads, device->GetCallCounters().constantBufferUploads);
     const float yellow[8] = {1.0f, 1.0f, 0.0f, 1.0f, 9.0f, 9.0f, 9.0f, 9.0f};
     BindPass(constantShader, &parameters, reinterpret_cast<const uint8_t*>(yellow), sizeof(yellow));
-    EXPECT_EQ(before.constantBufferUploads + 1, device->GetCallCounters().constantBufferUploads);
     DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    EXPECT_EQ(before.constantBufferUploads + 1, device->GetCallCounters().constantBufferUploads);
     ExpectPixel(*device, 10, 120, Pixel{255, 255, 0, 255});
 }
 
@@ -271,4 +277,48 @@ TEST_F(D3D11Draw, ProgramTextsAndSignatures)
     ASSERT_NE(nullptr, broken);
     EXPECT_FALSE(broken->IsSupported());
     device->DestroyGpuProgram(broken);
+}
+
+TEST_F(D3D11Draw, BuiltinMatricesFollowTheTransforms)
+{
+    // The model-view-projection matrix of a constant buffer places the quad.
+    GpuProgram* transformed =
+        MakeProgram("vs_5_0", "cbuffer KavriPerDraw { float4x4 glstate_matrix_mvp; float4x4 _Object2World; };\n"
+                              "struct In { float3 pos : POSITION; float4 color : COLOR; };\n"
+                              "struct Out { float4 pos : SV_Position; float4 color : COLOR; };\n"
+                              "Out main(In v) { Out o; o.pos = mul(glstate_matrix_mvp, float4(v.pos, 1));\n"
+                              "  o.color = v.color; return o; }\n");
+    ASSERT_TRUE(transformed->IsSupported());
+    GpuProgramParameters parameters;
+    parameters.SetConstantBuffer(0, "KavriPerDraw", 128);
+    parameters.AddMatrixParam("glstate_matrix_mvp", 0, 4, 4, 0, nullptr);
+    parameters.AddMatrixParam("_Object2World", 64, 4, 4, 0, nullptr);
+    BindPass(pixelShader, nullptr, nullptr, 0, transformed, &parameters);
+    struct Case
+    {
+        float worldX, viewY;
+        int x, y; // a pixel inside the moved quad
+        int emptyX, emptyY;
+    };
+    // World moves right by one (the right half), the view up by one (the upper left quarter).
+    const Case cases[] = {
+        {1.0f, 0.0f, 250, 120, 40, 120}, {0.0f, 1.0f, 40, 200, 40, 40}, {0.0f, 0.0f, 40, 40, 250, 40}};
+    for (const Case& c : cases)
+    {
+        device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
+        Matrix4x4f view, world;
+        view.SetTranslate(Vector3f(0.0f, c.viewY, 0.0f));
+        world.SetTranslate(Vector3f(c.worldX, 0.0f, 0.0f));
+        device->SetProjectionMatrix(Matrix4x4f());
+        device->SetViewMatrix(view);
+        device->SetWorldMatrix(world);
+        DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+        SCOPED_TRACE(testing::Message() << "world x " << c.worldX << " view y " << c.viewY);
+        ExpectPixel(*device, c.x, c.y, Pixel{255, 0, 0, 255});
+        ExpectPixel(*device, c.emptyX, c.emptyY, kClearColor);
+    }
+    device->SetWorldMatrix(Matrix4x4f());
+    device->SetViewMatrix(Matrix4x4f());
+    device->InvalidateState();
+    device->DestroyGpuProgram(transformed);
 }
