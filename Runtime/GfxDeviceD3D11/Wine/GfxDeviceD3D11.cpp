@@ -62,6 +62,7 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     m_VertexDeclarations.Clear();
     ReleaseConstantBuffers();
     ReleaseStateObjects();
+    m_Textures.Clear();
     ReleaseSwapChainD3D11();
     ShutdownD3D11();
     UnloadD3D11Libraries();
@@ -104,6 +105,7 @@ void GfxDeviceD3D11::InvalidateState()
     for (StageConstants& constants : m_StageConstants)
         constants = StageConstants();
     m_Transform.Invalidate(m_BuiltinParams);
+    m_Textures.InvalidateBindings();
     m_Transform.projectionMatrixOriginal.SetIdentity();
     m_DeviceProjection.SetIdentity();
     memset(m_BoundConstantBuffers, 0, sizeof(m_BoundConstantBuffers));
@@ -326,3 +328,29 @@ GfxDevice* CreateGfxDeviceD3D11()
     }
     return device;
 }
+
+void GfxDeviceD3D11::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                                     int width, int height, int format, int mipCount, uint32_t, int, int colorSpace)
+{
+    if (dim != kTexDim2D)
+    {
+        DebugStringToFile("Incorrect texture dimension!", 0, __FILE__, __LINE__, 1);
+        return;
+    }
+    m_Textures.Upload2D(texture, data, dataSize, width, height, format, mipCount, colorSpace);
+}
+
+void GfxDeviceD3D11::SetTextureParams(TextureID texture, TextureDimension, int filter, int wrap, int anisoLevel,
+                                      bool hasMipMap, int)
+{
+    // Without mip levels trilinear filtering is bilinear.
+    m_Textures.SetParams(texture, !hasMipMap && filter == 2 ? 1 : filter, wrap, anisoLevel, 0.0f);
+}
+
+void GfxDeviceD3D11::SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension, float)
+{
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+        m_Textures.Bind(*context, shaderStage, unit, samplerUnit, texture);
+}
+
+void GfxDeviceD3D11::DeleteTexture(TextureID texture) { m_Textures.Delete(texture); }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11InputLayouts.h"
+#include "Runtime/GfxDeviceD3D11/Wine/D3D11Textures.h"
 
 // How often the device called the API for what it caches (tests read them to see that redundant
 // requests are filtered).
@@ -125,6 +126,18 @@ public:
                               const uint32_t sizes[kShaderStageCount]) override;
     bool IsShaderActive(int shaderStage) const override;
 
+    // Textures: 2D textures uploaded with their mip levels, sampled with cached sampler states,
+    // bound per stage without redundant calls.
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
+                         int colorSpace) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                    float bias) override;
+    void DeleteTexture(TextureID texture) override;
+    const TexturesD3D11& GetTextures() const { return m_Textures; }
+
     // Render targets: the back buffer's surfaces (and those the swap chain made).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
@@ -180,6 +193,7 @@ private:
     void LimitBufferedFrames();
 
     D3D11CallCounters m_Counters;
+    TexturesD3D11 m_Textures;
     std::map<GfxBlendState, DeviceBlendStateD3D11, DescriptionOrder> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthState, DescriptionOrder> m_DepthStates;
     std::map<GfxStencilState, DeviceStencilState, DescriptionOrder> m_StencilStates;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDeviceD3D11/Wine/Tests/D3D11GTest.h"
 #include <cstring>
+#include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -52,8 +53,7 @@ protected:
         pixelShader = MakeProgram("ps_5_0", kVertexColorPS);
         ASSERT_TRUE(vertexShader != nullptr && vertexShader->IsSupported());
         ASSERT_TRUE(pixelShader != nullptr && pixelShader->IsSupported());
-        VertexChannelsLayout layout;
-        memset(&layout, 0, sizeof(layout));
+        VertexChannelsLayout layout; // every channel absent
         layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
         layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
         declaration = device->GetVertexDeclaration(layout);
@@ -102,7 +102,8 @@ protected:
     }
     void DrawLeftHalf(float z, Pixel color, bool reversed = false)
     {
-        TestVertex quad[6] = {{-1, -1, z}, {-1, 1, z}, {0, 1, z}, {-1, -1, z}, {0, 1, z}, {0, -1, z}};
+        TestVertex quad[6] = {{-1, -1, z, 0, 0, 0, 0}, {-1, 1, z, 0, 0, 0, 0}, {0, 1, z, 0, 0, 0, 0},
+                              {-1, -1, z, 0, 0, 0, 0}, {0, 1, z, 0, 0, 0, 0},  {0, -1, z, 0, 0, 0, 0}};
         if (reversed)
         {
             std::swap(quad[1], quad[2]);
@@ -321,4 +322,84 @@ TEST_F(D3D11Draw, BuiltinMatricesFollowTheTransforms)
     device->SetViewMatrix(Matrix4x4f());
     device->InvalidateState();
     device->DestroyGpuProgram(transformed);
+}
+
+TEST_F(D3D11Draw, TexturesAreUploadedConvertedAndSampled)
+{
+    // The left half samples a 2 x 2 texture, point filtered: u across, v down.
+    GpuProgram* uvVertex = MakeProgram("vs_5_0", "struct In { float3 pos : POSITION; };\n"
+                                                 "struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD0; };\n"
+                                                 "Out main(In v) { Out o; o.pos = float4(v.pos, 1);\n"
+                                                 "  o.uv = float2(v.pos.x + 1, (1 - v.pos.y) * 0.5); return o; }\n");
+    GpuProgram* sampling = MakeProgram("ps_5_0", "Texture2D _MainTex; SamplerState sampler_MainTex;\n"
+                                                 "float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0)\n"
+                                                 "  : SV_Target { return _MainTex.Sample(sampler_MainTex, uv); }\n");
+    ASSERT_TRUE(uvVertex->IsSupported() && sampling->IsSupported());
+    BindPass(sampling, nullptr, nullptr, 0, uvVertex, nullptr);
+    const Pixel texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}, {255, 255, 255, 0}};
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<uint8_t> data;
+        Pixel expected[4];
+    };
+    const auto halves = [](std::initializer_list<uint16_t> values) {
+        std::vector<uint8_t> bytes(values.size() * 2);
+        memcpy(bytes.data(), values.begin(), bytes.size());
+        return bytes;
+    };
+    const Case cases[] = {
+        {"RGBA32",
+         kTexFormatRGBA32,
+         {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 255, 255, 255, 0},
+         {texels[0], texels[1], texels[2], texels[3]}},
+        {"ARGB32",
+         kTexFormatARGB32,
+         {255, 255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255},
+         {texels[0], texels[1], texels[2], texels[3]}},
+        {"BGRA32",
+         kTexFormatBGRA32,
+         {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 128, 255, 255, 255, 0},
+         {texels[0], texels[1], texels[2], texels[3]}},
+        {"RGB24",
+         kTexFormatRGB24,
+         {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255},
+         {texels[0], texels[1], {0, 0, 255, 255}, {255, 255, 255, 255}}},
+        {"Alpha8", kTexFormatAlpha8, {255, 0, 128, 64}, {{0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 128}, {0, 0, 0, 64}}},
+        {"RGBAHalf",
+         kTexFormatRGBAHalf,
+         halves({0x3C00, 0, 0, 0x3C00, 0, 0x3C00, 0, 0x3C00, 0, 0, 0x3C00, 0x3800, 0x3C00, 0x3C00, 0x3C00, 0}),
+         {texels[0], texels[1], {0, 0, 255, 128}, texels[3]}},
+    };
+    const TextureID id = device->CreateTextureID();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
+        device->UploadTexture2D(id, kTexDim2D, c.data.data(), int(c.data.size()), 2, 2, c.format, 1, 0, 0, 0);
+        device->SetTextureParams(id, kTexDim2D, 0, 1, 0, false, 0);
+        device->SetTexture(kShaderStageFragment, 0, 0, id, kTexDim2D, 0.0f);
+        DrawLeftHalf(0.5f, Pixel{0, 0, 0, 0});
+        // Quarters of the left half (160 x 240): texel (0,0) top left ... (1,1) bottom right.
+        ExpectPixel(*device, 40, 180, c.expected[0], 1);
+        ExpectPixel(*device, 120, 180, c.expected[1], 1);
+        ExpectPixel(*device, 40, 60, c.expected[2], 1);
+        ExpectPixel(*device, 120, 60, c.expected[3], 1);
+    }
+    // A second bind of the same texture makes no API call; a format the device does not take
+    // leaves the texture as it was and says so.
+    const int binds = device->GetTextures().GetViewBinds();
+    device->SetTexture(kShaderStageFragment, 0, 0, id, kTexDim2D, 0.0f);
+    EXPECT_EQ(binds, device->GetTextures().GetViewBinds());
+    const uint8_t packed[8] = {};
+    device->UploadTexture2D(id, kTexDim2D, packed, sizeof(packed), 2, 2, kTexFormatARGB4444, 1, 0, 0, 0);
+    EXPECT_NE(nullptr, device->GetTextures().Find(id));
+    const uint8_t tooShort[3] = {};
+    device->UploadTexture2D(id, kTexDim2D, tooShort, sizeof(tooShort), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->DeleteTexture(id);
+    EXPECT_EQ(nullptr, device->GetTextures().Find(id));
+    device->InvalidateState();
+    device->DestroyGpuProgram(uvVertex);
+    device->DestroyGpuProgram(sampling);
 }
