@@ -293,6 +293,11 @@ void TexturesD3D11::Delete(TextureID id)
     auto found = m_Textures.find(id);
     if (found == m_Textures.end())
         return;
+    if (m_Borrowed.count(id) != 0)
+    {
+        Forget(id);
+        return;
+    }
     // A deleted view must not stay bound under its address.
     for (auto& stage : m_BoundViews)
         for (ID3D11ShaderResourceView*& view : stage)
@@ -306,10 +311,36 @@ void TexturesD3D11::Delete(TextureID id)
     TextureIdMap::Remove(id);
 }
 
+void TexturesD3D11::RegisterBorrowed(TextureID id, ID3D11Resource* texture, ID3D11ShaderResourceView* view)
+{
+    Delete(id);
+    TextureD3D11& record = m_Textures[id];
+    record.texture = texture;
+    record.view = view;
+    record.sampler.wrap = 1;
+    record.sampler.filter = 1;
+    m_Borrowed.insert(id);
+    TextureIdMap::Update(id, texture);
+}
+
+void TexturesD3D11::Forget(TextureID id)
+{
+    if (m_Borrowed.erase(id) == 0)
+        return;
+    auto found = m_Textures.find(id);
+    for (auto& stage : m_BoundViews)
+        for (ID3D11ShaderResourceView*& view : stage)
+            if (view == found->second.view)
+                view = reinterpret_cast<ID3D11ShaderResourceView*>(~uintptr_t(0));
+    m_Textures.erase(found);
+    TextureIdMap::Remove(id);
+}
+
 void TexturesD3D11::Clear()
 {
     while (!m_Textures.empty())
         Delete(m_Textures.begin()->first);
+    m_Borrowed.clear();
     for (auto& entry : m_Samplers)
         if (entry.second != nullptr)
             entry.second->Release();

@@ -4,6 +4,7 @@
 // TextureIdMap; cached sampler states; the views and samplers bound per stage.
 #include <cstdint>
 #include <map>
+#include <set>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
 
@@ -36,6 +37,10 @@ public:
                   int colorSpace);
     void SetParams(TextureID id, int filter, int wrap, int anisotropy, float bias);
     void Delete(TextureID id);
+    // A record that borrows a render surface's texture and view (released by the surface);
+    // Forget drops it without releasing them.
+    void RegisterBorrowed(TextureID id, ID3D11Resource* texture, ID3D11ShaderResourceView* view);
+    void Forget(TextureID id);
     TextureD3D11* Find(TextureID id) const;
     // The sampler state of a key, made once.
     ID3D11SamplerState* GetSampler(const SamplerKeyD3D11& key);
@@ -54,6 +59,7 @@ private:
         bool operator()(const SamplerKeyD3D11& a, const SamplerKeyD3D11& b) const;
     };
     std::map<TextureID, TextureD3D11> m_Textures;
+    std::set<TextureID> m_Borrowed; // records whose objects a render surface owns
     std::map<SamplerKeyD3D11, ID3D11SamplerState*, KeyOrder> m_Samplers;
     enum
     {

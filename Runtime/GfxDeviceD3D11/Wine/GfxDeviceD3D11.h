@@ -138,6 +138,14 @@ public:
     void DeleteTexture(TextureID texture) override;
     const TexturesD3D11& GetTextures() const { return m_Textures; }
 
+    // Render surfaces of render textures (2D): a colour texture with a linear and an sRGB
+    // target view, sampled under its TextureID; a depth texture with its depth-stencil view.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 TextureDimension dim, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                 TextureDimension dim, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+
     // Render targets: the back buffer's surfaces (and those the swap chain made).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDeviceD3D11/D3D11Bytecode.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
@@ -402,4 +403,105 @@ TEST_F(D3D11Draw, TexturesAreUploadedConvertedAndSampled)
     device->InvalidateState();
     device->DestroyGpuProgram(uvVertex);
     device->DestroyGpuProgram(sampling);
+}
+
+TEST_F(D3D11Draw, RenderTexturesAreDrawnIntoReadBackAndSampled)
+{
+    // Draw into a 64 x 64 render texture, read it back, then sample it on the back buffer.
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 64, 64, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 64, 64, 1, kTexDim2D, 2, 0);
+    ASSERT_TRUE(color.IsValid() && depth.IsValid());
+    GfxRenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.color[0] = color;
+    setup.depth = depth;
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(64, device->GetCurrentTargetWidth());
+    device->SetViewport(RectInt(0, 0, 64, 64));
+    device->Clear(kGfxClearAll, ColorRGBAf{1.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    DrawLeftHalf(0.5f, Pixel{255, 0, 255, 255});
+    ExpectPixel(*device, 10, 10, Pixel{255, 0, 255, 255});
+    ExpectPixel(*device, 50, 10, Pixel{255, 255, 0, 255});
+
+    device->SetBackBufferAsRenderTarget();
+    device->SetViewport(RectInt(0, 0, 320, 240));
+    device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
+    GpuProgram* uvVertex = MakeProgram("vs_5_0", "struct In { float3 pos : POSITION; };\n"
+                                                 "struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD0; };\n"
+                                                 "Out main(In v) { Out o; o.pos = float4(v.pos, 1);\n"
+                                                 "  o.uv = float2(v.pos.x + 1, (1 - v.pos.y) * 0.5); return o; }\n");
+    GpuProgram* sampling = MakeProgram("ps_5_0", "Texture2D _MainTex; SamplerState sampler_MainTex;\n"
+                                                 "float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0)\n"
+                                                 "  : SV_Target { return _MainTex.Sample(sampler_MainTex, uv); }\n");
+    BindPass(sampling, nullptr, nullptr, 0, uvVertex, nullptr);
+    device->SetTextureParams(id, kTexDim2D, 0, 1, 0, false, 0);
+    device->SetTexture(kShaderStageFragment, 0, 0, id, kTexDim2D, 0.0f);
+    DrawLeftHalf(0.5f, Pixel{0, 0, 0, 0});
+    // The render texture's left half (magenta) fills the left quarter of the screen.
+    ExpectPixel(*device, 40, 120, Pixel{255, 0, 255, 255});
+    ExpectPixel(*device, 120, 120, Pixel{255, 255, 0, 255});
+
+    // Destroying bound or sampled surfaces leaves neither bound.
+    device->SetRenderTargets(setup);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_FALSE(color.IsValid());
+    EXPECT_EQ(320, device->GetCurrentTargetWidth()) << "back on the back buffer";
+    EXPECT_EQ(nullptr, device->GetTextures().Find(id));
+    device->SetViewport(RectInt(0, 0, 320, 240));
+
+    // Formats without an equivalent are refused with a message.
+    RenderSurfaceHandle packed = device->CreateRenderColorSurface(0, 8, 8, 1, 1, kTexDim2D, 4, 0);
+    EXPECT_FALSE(packed.IsValid());
+    device->InvalidateState();
+    device->DestroyGpuProgram(uvVertex);
+    device->DestroyGpuProgram(sampling);
+}
+
+namespace
+{
+// What the texture layer's read-back hook does for a float image: asks for RGBA floats.
+std::vector<float> s_ReadFloats;
+bool ReadFloatsIntoImage(ImageReference&, int, int, int width, int height, void* context,
+                         bool (*read)(void* context, int format, void* pixels))
+{
+    s_ReadFloats.assign(size_t(width) * size_t(height) * 4, -1.0f);
+    return read(context, kTexFormatRGBAFloat, s_ReadFloats.data());
+}
+}
+
+TEST_F(D3D11Draw, FloatRenderTexturesReadBackAsFloats)
+{
+    struct Case
+    {
+        int format; // RenderTextureFormat
+        float value[4];
+    };
+    const Case cases[] = {{2, {0.25f, 0.5f, 1.0f, 2.0f}}, {11, {-3.5f, 0.125f, 100.0f, 1.0f}}};
+    const auto previous = GetGfxDeviceHooks().readPixelsIntoImage;
+    GetGfxDeviceHooks().readPixelsIntoImage = &ReadFloatsIntoImage;
+    for (const Case& c : cases)
+    {
+        RenderSurfaceHandle color = device->CreateRenderColorSurface(0, 16, 8, 1, 1, kTexDim2D, c.format, 0);
+        ASSERT_TRUE(color.IsValid()) << c.format;
+        GfxRenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color;
+        device->SetRenderTargets(setup);
+        device->Clear(kGfxClearColor, ColorRGBAf{c.value[0], c.value[1], c.value[2], c.value[3]}, 1.0f, 0);
+        // The image itself is the texture layer's (never touched by the stand-in hook).
+        alignas(16) unsigned char imageStandIn[64] = {};
+        ASSERT_TRUE(device->ReadbackImage(*reinterpret_cast<ImageReference*>(imageStandIn), 3, 2, 2, 2, 0, 0))
+            << c.format;
+        ASSERT_EQ(16u, s_ReadFloats.size());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(c.value[i % 4], s_ReadFloats[size_t(i)]) << "format " << c.format << " float " << i;
+        // A byte screenshot of a float target is refused.
+        uint8_t rgba[4];
+        EXPECT_FALSE(device->CaptureScreenshot(0, 0, 1, 1, rgba));
+        device->SetBackBufferAsRenderTarget();
+        device->DestroyRenderSurface(color);
+    }
+    GetGfxDeviceHooks().readPixelsIntoImage = previous;
 }
