@@ -8,7 +8,8 @@
 #          for a bounded time (224 s shared among them, or KAVRI_FUZZ_SECONDS each);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
 #   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised;
-#   wine-d3d9 the Direct3D 9 device's suites on Wine's Direct3D 9 (a g++ Winelib tree).
+#   wine-d3d9 the Direct3D 9 and Direct3D 11 devices' suites on Wine's Direct3D 9 and 11 (a g++
+#             Winelib tree).
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
 set -euo pipefail
@@ -131,14 +132,16 @@ gcc_link() {
   cmake --build build/gcc-link --parallel "$jobs"
 }
 
-# The Direct3D 9 device on Wine's Direct3D 9: a g++ tree of its own (every library
-# position-independent, the device compiled by wineg++) builds the device's two test programs,
-# and CTest runs them, the Winelib one under wine64 with a prefix made once in the tree and a
-# virtual screen of its own.
+# The Direct3D 9 and 11 devices on Wine's Direct3D 9 and 11: a g++ tree of its own (every
+# library position-independent, the devices compiled by wineg++) builds each device's two test
+# programs, and CTest runs them, the Winelib ones under wine64 with a prefix made once in the
+# tree and a virtual screen of their own.
 wine_d3d9() {
   CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
-    -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests
-  ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error -R 'KavriWinePrefix|GfxDeviceD3D9'
+    -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests \
+    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests
+  ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error \
+    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11'
 }
 
 stage setup bash scripts/setup.sh
