@@ -3,6 +3,8 @@
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/Joint2DWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
+#include "Tools/GameBuilder/NetworkComponentWriters.h"
+#include "Tools/GameBuilder/NetworkPrefabAssets.h"
 #include "Tools/GameBuilder/NavMeshComponentWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/UIWriters.h"
@@ -535,6 +537,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     CheckOffMeshLinkEnds(scene);
     CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
+    CheckNetworkViewsObserved(scene);
     for (const GameObjectDescription& object : scene.objects)
     {
         const int32_t index = object.meshRenderer.lightmapIndex;
@@ -919,6 +922,16 @@ void ReadGame(const json& root, GameDescription& game)
             if (!object.scripts.empty())
                 place.FailField("treePrefabs",
                                 "object '" + object.name + "' has script components, which trees cannot carry");
+    }
+    if (const json* prefabs = Find(root, "networkPrefabs"))
+    {
+        if (!prefabs->is_array() || prefabs->empty())
+            place.FailField("networkPrefabs", "must be a non-empty array of game objects");
+        ReadScene(json{{"name", "Network prefabs"}, {"objects", *prefabs}}, game, game.networkPrefabs);
+        game.networkPrefabs.prefabs = true;
+        game.hasNetworkPrefabs = true;
+        CheckNetworkViewsObserved(game.networkPrefabs);
+        CheckNetworkPrefabNames(game, place);
     }
     if (const json* terrains = Find(root, "terrains"))
         ReadTerrainTrees(*terrains, game);
