@@ -576,6 +576,21 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         BakeSceneRealtimeGI(game, scene, place);
 }
 
+// Reads the game objects under the description's key, when given, as the objects of a holder of
+// prefabs (each root object with its children one prefab); false when the key is absent.
+bool ReadPrefabHolder(const json& root, const char* key, const char* holderName, const Place& place,
+                      GameDescription& game, SceneDescription& holder)
+{
+    const json* prefabs = Find(root, key);
+    if (prefabs == nullptr)
+        return false;
+    if (!prefabs->is_array() || prefabs->empty())
+        place.FailField(key, "must be a non-empty array of game objects");
+    ReadScene(json{{"name", holderName}, {"objects", *prefabs}}, game, holder);
+    holder.prefabs = true;
+    return true;
+}
+
 // The prefabs and scenes of the asset bundles, read like the game's scenes after them: each goes
 // to the end of the game's scene list, marked with its bundle.
 void ReadAssetBundleScenes(const json& bundles, GameDescription& game)
@@ -911,24 +926,16 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundleScenes(*bundles, game);
-    if (const json* prefabs = Find(root, "treePrefabs"))
+    if (ReadPrefabHolder(root, "treePrefabs", "Tree prefabs", place, game, game.treePrefabs))
     {
-        if (!prefabs->is_array() || prefabs->empty())
-            place.FailField("treePrefabs", "must be a non-empty array of game objects");
-        ReadScene(json{{"name", "Tree prefabs"}, {"objects", *prefabs}}, game, game.treePrefabs);
-        game.treePrefabs.prefabs = true;
         game.hasTreePrefabs = true;
         for (const GameObjectDescription& object : game.treePrefabs.objects)
             if (!object.scripts.empty())
                 place.FailField("treePrefabs",
                                 "object '" + object.name + "' has script components, which trees cannot carry");
     }
-    if (const json* prefabs = Find(root, "networkPrefabs"))
+    if (ReadPrefabHolder(root, "networkPrefabs", "Network prefabs", place, game, game.networkPrefabs))
     {
-        if (!prefabs->is_array() || prefabs->empty())
-            place.FailField("networkPrefabs", "must be a non-empty array of game objects");
-        ReadScene(json{{"name", "Network prefabs"}, {"objects", *prefabs}}, game, game.networkPrefabs);
-        game.networkPrefabs.prefabs = true;
         game.hasNetworkPrefabs = true;
         CheckNetworkViewsObserved(game.networkPrefabs);
         CheckNetworkPrefabNames(game, place);
