@@ -523,7 +523,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
          ReadNetworkViewComponent(component, place, object.networkView);
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteNetworkViewComponent(context.scene, context.object, context.gameObject, out);
+         WriteNetworkViewComponent(context.scene, context.layout, context.object, context.gameObject, out);
      }},
     {"OffMeshLink", kClassIDOffMeshLink, 3, true, [](const GameObjectDescription& o) { return One(o.hasOffMeshLink); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
