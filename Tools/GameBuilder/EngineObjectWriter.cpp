@@ -6,13 +6,26 @@
 
 int32_t PlaceholderReferences::Add(int32_t fileIndex, int64_t pathID)
 {
+    // A live object's instance ID is never a placeholder: the slot is left unused.
+    while (m_Live.count(int32_t(m_Stored.size()) + 1) != 0)
+        m_Stored.push_back(LocalSerializedObjectIdentifier());
     m_Stored.push_back(LocalSerializedObjectIdentifier{fileIndex, pathID});
     return int32_t(m_Stored.size());
+}
+
+void PlaceholderReferences::AddLiveObject(int32_t instanceID, int32_t fileIndex, int64_t pathID)
+{
+    m_Live[instanceID] = LocalSerializedObjectIdentifier{fileIndex, pathID};
 }
 
 void PlaceholderReferences::InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
                                                                         LocalSerializedObjectIdentifier& identifier)
 {
+    if (auto live = m_Live.find(instanceID); live != m_Live.end())
+    {
+        identifier = live->second;
+        return;
+    }
     const bool known = instanceID > 0 && size_t(instanceID) <= m_Stored.size();
     identifier = known ? m_Stored[size_t(instanceID) - 1] : LocalSerializedObjectIdentifier();
 }
