@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include "External/ProceduralKit/ProceduralPackage.h"
+#include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
@@ -507,8 +508,16 @@ void WriteProceduralMaterialAssets(const GameDescription& game, int32_t builtinR
         for (size_t o = 0; o < given.outputs.size(); ++o)
             textures.push_back(PPtr<ProceduralTexture>(references.Add(0, first + 2 + int64_t(o))));
 
+        std::vector<uint8_t> package = CompileProceduralPackage(given);
+        // The generated-texture cache keeps a material's files under its hash: one of everything
+        // its textures are made from (its path, the package with the inputs' defaults, the
+        // formats), so no two materials, nor two builds of a changed graph, share an entry.
+        std::string made = given.material.path;
+        for (const ProceduralOutputDescription& output : given.outputs)
+            made += '\0' + std::to_string(output.format);
+        const Hash128 hash = SpookyHash128(package.data(), package.size(), SpookyHash128(made.data(), made.size()));
         SubstanceArchive* archive = MakeEngineObject<SubstanceArchive>(name);
-        archive->SetPackageData(CompileProceduralPackage(given));
+        archive->SetPackageData(std::move(package));
         WriteEngineObject(*archive, first, references, file);
         DestroySingleObject(archive);
 
@@ -552,6 +561,7 @@ void WriteProceduralMaterialAssets(const GameDescription& game, int32_t builtinR
         }
         material->SetReadable(given.readable);
         material->SetStoredSize(given.widthLog2, given.heightLog2);
+        material->SetHash(hash);
         material->SetStoredReferences(PPtr<SubstanceArchive>(archiveReference), textures, given.loadingBehavior);
         WriteEngineObject(*material, first + 1, references, file);
         DestroySingleObject(material);

@@ -55,6 +55,7 @@ TEST_F(ProceduralMaterialAssetsTest, TheGraphIsWrittenAsAPackageAMaterialAndItsT
     EXPECT_EQ(material->GetLoadingBehavior(), kSubstanceCache);
     EXPECT_TRUE(material->IsReadable());
     EXPECT_EQ(material->GetFlags() & kSubstanceUnusable, 0u);
+    EXPECT_TRUE(material->GetHash().IsValid());
 
     // The package: the kit's own reader accepts it, with the size and seed as its special inputs.
     ASSERT_NE(material->GetArchive(), nullptr);
