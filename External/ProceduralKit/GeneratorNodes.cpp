@@ -183,16 +183,26 @@ float BlendChannel(BlendMode mode, float f, float b)
     return f;
 }
 
-void Blend(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
+template<BlendMode mode> void BlendWith(float opacity, const NodeContext& c, FloatImage& out)
 {
-    auto mode = BlendMode(ParamToInt(p[0], 0, 8));
-    float opacity = p[1];
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         const float* f = Read(c.sources[0], x, y);
         const float* b = Read(c.sources[1], x, y);
         for (int i = 0; i < 4; ++i)
             px[i] = Clamp01(b[i] + (BlendChannel(mode, f[i], b[i]) - b[i]) * opacity);
     });
+}
+
+// The mode is chosen once per node, not per channel of every pixel.
+void Blend(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
+{
+    using Function = void (*)(float, const NodeContext&, FloatImage&);
+    static constexpr Function kModes[] = {
+        BlendWith<BlendMode::Normal>,   BlendWith<BlendMode::Add>,     BlendWith<BlendMode::Subtract>,
+        BlendWith<BlendMode::Multiply>, BlendWith<BlendMode::Screen>,  BlendWith<BlendMode::Overlay>,
+        BlendWith<BlendMode::Darken>,   BlendWith<BlendMode::Lighten>, BlendWith<BlendMode::Difference>,
+    };
+    kModes[ParamToInt(p[0], 0, 8)](p[1], c, out);
 }
 
 void Levels(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
@@ -262,12 +272,15 @@ void HeightToNormal(const std::array<float, kNodeParams>& p, const NodeContext& 
 
 void ChannelShuffle(const std::array<float, kNodeParams>& p, const NodeContext& c, FloatImage& out)
 {
+    int picks[4];
+    for (int i = 0; i < 4; ++i)
+        picks[i] = ParamToInt(p[size_t(i)], -1, 10);
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         const float* a = Read(c.sources[0], x, y);
         const float* b = Read(c.sources[1], x, y);
         for (int i = 0; i < 4; ++i)
         {
-            int pick = ParamToInt(p[size_t(i)], -1, 10);
+            const int pick = picks[i];
             px[i] = pick >= 0 && pick < 4 ? a[pick] : pick >= 4 && pick < 8 ? b[pick - 4] : pick == 9 ? 1.0f : 0.0f;
         }
     });

@@ -89,11 +89,11 @@ template<class TransferFunction> void ProceduralMaterial::Transfer(TransferFunct
         m_PrototypeName = GetName();
 }
 
-void ProceduralMaterial::SetStoredReferences(SubstanceArchive* package, const std::vector<ProceduralTexture*>& textures,
-                                             int loadingBehavior)
+void ProceduralMaterial::SetStoredReferences(PPtr<SubstanceArchive> package,
+                                             const std::vector<PPtr<ProceduralTexture>>& textures, int loadingBehavior)
 {
     m_SubstancePackage = package;
-    m_Textures.assign(textures.begin(), textures.end());
+    m_Textures = textures;
     m_LoadingBehavior = loadingBehavior;
 }
 

@@ -156,8 +156,14 @@ public:
 
     // What loading fills from the stored fields: the package, the textures and the loading
     // behaviour (the game builder's writer and the tests make materials in memory with it).
-    void SetStoredReferences(SubstanceArchive* package, const std::vector<ProceduralTexture*>& textures,
+    void SetStoredReferences(PPtr<SubstanceArchive> package, const std::vector<PPtr<ProceduralTexture>>& textures,
                              int loadingBehavior);
+    // The stored size of the outputs (log2 of width and height).
+    void SetStoredSize(int widthLog2, int heightLog2)
+    {
+        m_Width = widthLog2;
+        m_Height = heightLog2;
+    }
 
 private:
     void ResolveReferences();

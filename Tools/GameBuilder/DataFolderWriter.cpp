@@ -22,6 +22,7 @@
 #include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/GameBuilder/TreeProbeSets.h"
 #include "Tools/GameBuilder/TreeWindAssets.h"
+#include "Tools/GameBuilder/ProceduralMaterialAssets.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
@@ -253,7 +254,9 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteRenderTextureAssets(game, resources);
     WriteShaderAssets(game, resources);
     WriteSpriteAssets(game, resources);
-    const int32_t builtinResources = game.materials.empty() ? 0 : resources.AddExternal(kBuiltinResourcesPathInPlayer);
+    const int32_t builtinResources = game.materials.empty() && game.proceduralMaterials.empty()
+                                         ? 0
+                                         : resources.AddExternal(kBuiltinResourcesPathInPlayer);
     WriteMaterialAssets(game, builtinResources, resources);
     WriteBillboardAssets(game, resources);
     WritePhysicMaterialAssets(game, resources);
@@ -267,6 +270,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAnimatorOverrideControllerAssets(game, resources);
     WriteAvatarAssets(game, resources);
     WriteTreeWindAssets(game, resources);
+    WriteProceduralMaterialAssets(game, builtinResources, resources);
     WriteTerrainAssets(game, resources);
     if (game.hasTreePrefabs)
         WriteSceneObjects(game.treePrefabs, game, scripts, resources.AddExternal("mainData"),

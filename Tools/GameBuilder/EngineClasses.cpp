@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -19,6 +20,7 @@ void EnsureEngineClassesRegistered()
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     RegisterTerrainClasses();
+    RegisterProceduralMaterialsClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
 }

@@ -6,16 +6,32 @@
 
 int32_t PlaceholderReferences::Add(int32_t fileIndex, int64_t pathID)
 {
+<<<<<<< HEAD
     for (size_t i = 0; i < m_Stored.size(); ++i)
         if (m_Stored[i].localSerializedFileIndex == fileIndex && m_Stored[i].localIdentifierInFile == pathID)
             return int32_t(i + 1);
+=======
+    // A live object's instance ID is never a placeholder: the slot is left unused.
+    while (m_Live.count(int32_t(m_Stored.size()) + 1) != 0)
+        m_Stored.push_back(LocalSerializedObjectIdentifier());
+>>>>>>> proc
     m_Stored.push_back(LocalSerializedObjectIdentifier{fileIndex, pathID});
     return int32_t(m_Stored.size());
+}
+
+void PlaceholderReferences::AddLiveObject(int32_t instanceID, int32_t fileIndex, int64_t pathID)
+{
+    m_Live[instanceID] = LocalSerializedObjectIdentifier{fileIndex, pathID};
 }
 
 void PlaceholderReferences::InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
                                                                         LocalSerializedObjectIdentifier& identifier)
 {
+    if (auto live = m_Live.find(instanceID); live != m_Live.end())
+    {
+        identifier = live->second;
+        return;
+    }
     const bool known = instanceID > 0 && size_t(instanceID) <= m_Stored.size();
     identifier = known ? m_Stored[size_t(instanceID) - 1] : LocalSerializedObjectIdentifier();
 }

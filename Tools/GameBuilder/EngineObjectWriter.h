@@ -4,6 +4,7 @@
 // to other objects given as placeholders that PlaceholderReferences turns into the stored
 // (file index, path ID) of the objects they stand for.
 #include <cstdint>
+#include <map>
 #include <vector>
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 
@@ -18,6 +19,10 @@ public:
     // The placeholder instance ID that stands for the object at pathID of file fileIndex (the same
     // one each time it is asked for: references to one object compare equal).
     int32_t Add(int32_t fileIndex, int64_t pathID);
+    // A live object standing in for the object at pathID of file fileIndex (an engine setter that
+    // takes only an object, such as a material's shader): references to it are written as that
+    // object's. Placeholders given afterwards never take its instance ID.
+    void AddLiveObject(int32_t instanceID, int32_t fileIndex, int64_t pathID);
     void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
                                                      LocalSerializedObjectIdentifier& identifier) override;
     void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&,
@@ -25,6 +30,7 @@ public:
 
 private:
     std::vector<LocalSerializedObjectIdentifier> m_Stored;
+    std::map<int32_t, LocalSerializedObjectIdentifier> m_Live;
 };
 
 // Adds object's stored form at pathID, its references resolved through references.

@@ -40,6 +40,7 @@
 #include "Tools/GameBuilder/SkinAndSpriteRecords.h"
 #include "Tools/GameBuilder/MeshRecords.h"
 #include "Tools/GameBuilder/MaterialRecords.h"
+#include "Tools/GameBuilder/ProceduralMaterialRecords.h"
 #include "Tools/GameBuilder/ShaderRecords.h"
 #include "Tools/GameBuilder/SpriteRecords.h"
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
@@ -593,9 +594,11 @@ struct GameDescription
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
     // After the controllers' behaviours.
     std::vector<AnimatorOverrideControllerAssetDescription> animatorOverrideControllers;
-    std::vector<AvatarAssetDescription> avatars;      // after the override controllers
-    std::vector<TreeWindAssetDescription> treeWinds;  // after the avatars
-    std::vector<TerrainAssetDescription> terrains;    // after the tree winds
+    std::vector<AvatarAssetDescription> avatars;     // after the override controllers
+    std::vector<TreeWindAssetDescription> treeWinds; // after the avatars
+    // After the tree winds: each its package, material and textures.
+    std::vector<ProceduralMaterialAssetDescription> proceduralMaterials;
+    std::vector<TerrainAssetDescription> terrains;    // after the procedural materials
     std::vector<AssetBundleDescription> assetBundles; // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;

@@ -46,6 +46,7 @@
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/GameBuilder/TreeWindAssets.h"
+#include "Tools/GameBuilder/ProceduralMaterialAssets.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LightmapWriters.h"
@@ -900,6 +901,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadAnimatorOverrideControllerAssets(*overrides, game);
     if (const json* winds = Find(root, "treeWinds"))
         ReadTreeWindAssets(*winds, game);
+    if (const json* procedural = Find(root, "proceduralMaterials"))
+        ReadProceduralMaterialAssets(*procedural, game);
     if (const json* avatars = Find(root, "avatars"))
         ReadAvatarAssets(*avatars, game);
     if (const json* bundles = Find(root, "assetBundles"))
@@ -1032,8 +1035,8 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
-           CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
-           ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error) &&
-           ReadMovieTextureFiles(path, game, error) && ReadTerrainAssetFiles(path, game, error) &&
-           BakeWaitingNavMeshes(path, game, error);
+           CheckProceduralMaterialAssets(path, game, error) && CheckLightCookies(path, game, error) &&
+           ReadAudioClipFiles(path, game, error) && ReadFontFiles(path, game, error) &&
+           BakeSkyAmbientProbes(path, game, error) && ReadMovieTextureFiles(path, game, error) &&
+           ReadTerrainAssetFiles(path, game, error) && BakeWaitingNavMeshes(path, game, error);
 }

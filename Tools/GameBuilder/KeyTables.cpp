@@ -41,6 +41,7 @@ constexpr KeyInfo kGameList[] = {
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
     {"treeWinds", "array", "tree wind assets: the wind behaviour of tree models, named by Tree components"},
     {"terrains", "array", "terrain assets: heightmaps and splat layers"},
+    {"proceduralMaterials", "array", "materials whose textures a graph of generator nodes makes at run time"},
     {"treePrefabs", "array of game objects", "the prefabs terrains plant as trees: each root object is one"},
     {"networkPrefabs", "array of game objects",
      "the prefabs Network.Instantiate copies: each root object is one, loaded by its name"},
@@ -331,6 +332,47 @@ constexpr KeyInfo kMaterialTextureList[] = {
     {"texture", "string", "the texture's resource path"},
     {"scale", "[x, y]", "texture coordinate scale"},
     {"offset", "[x, y]", "texture coordinate offset"},
+};
+constexpr KeyInfo kProceduralMaterialList[] = {
+    {"path", "resource path", "the name renderers and scripts find it by"},
+    {"shader", "string", "the shader's name"},
+    {"loadingBehavior", "string",
+     "when it is generated: doNothing, generate, bakeAndKeep, bakeAndDiscard, cache, doNothingAndCache"},
+    {"readable", "boolean", "keeps a copy of generated pixels for GetPixels32"},
+    {"size", "[width, height]", "output size in pixels, powers of two from 1 to 4096 (default 256)"},
+    {"seed", "integer", "the random seed every node uses"},
+    {"inputs", "array", "the graph's inputs, which scripts change"},
+    {"nodes", "array", "the graph's generator nodes"},
+    {"outputs", "array", "the nodes shown as textures"},
+};
+constexpr KeyInfo kProceduralInputList[] = {
+    {"name", "string", "the name scripts use"},
+    {"label", "string", "the name shown to people (default: the name)"},
+    {"type", "string", "float, float2, float3, float4, color, int, int2, int3, int4, boolean or image"},
+    {"value", "number or array", "the default, one number per component"},
+    {"minimum", "number", "values are clamped to at least this (with maximum)"},
+    {"maximum", "number", "values are clamped to at most this (with minimum)"},
+};
+constexpr KeyInfo kProceduralNodeList[] = {
+    {"name", "string", "the name sources and outputs use"},
+    {"kind", "string",
+     "the generator: constant, gradient, valueNoise, perlinNoise, cellularNoise, shape, tile, "
+     "blend, levels, blur, warp, heightToNormal, channelShuffle or imageInput"},
+    {"params", "array of numbers", "up to 12 parameters, as the kind defines them"},
+    {"sources", "array of strings", "up to 4 nodes whose images it reads (null for none)"},
+    {"bindings", "array", "parameters taken from inputs"},
+    {"image", "string", "an imageInput node's image input"},
+};
+constexpr KeyInfo kProceduralBindingList[] = {
+    {"param", "integer", "the parameter, 0 to 11"},
+    {"input", "string", "the input it takes its value from"},
+    {"component", "integer", "the input's component (0 for the first)"},
+};
+constexpr KeyInfo kProceduralOutputList[] = {
+    {"name", "string", "the generated texture's name"},
+    {"node", "string", "the node whose image it shows"},
+    {"property", "string", "the material's texture property it fills"},
+    {"format", "string", "rawAlpha (default), raw, compressedAlpha or compressed"},
 };
 constexpr KeyInfo kTerrainList[] = {
     {"path", "resource path", "the name the terrain components use"},
@@ -840,6 +882,16 @@ extern const KeyTable kTreeInstance = {"tree", "an entry of a terrain's \"trees\
                                        std::size(kTreeInstanceList)};
 extern const KeyTable kTerrainDetail = {"terrain detail layer", "an entry of a terrain's \"details\"",
                                         kTerrainDetailList, std::size(kTerrainDetailList)};
+extern const KeyTable kProceduralMaterial = {"procedural material", "an entry of \"proceduralMaterials\"",
+                                             kProceduralMaterialList, std::size(kProceduralMaterialList)};
+extern const KeyTable kProceduralInput = {"procedural input", "an entry of a procedural material's \"inputs\"",
+                                          kProceduralInputList, std::size(kProceduralInputList)};
+extern const KeyTable kProceduralNode = {"procedural node", "an entry of a procedural material's \"nodes\"",
+                                         kProceduralNodeList, std::size(kProceduralNodeList)};
+extern const KeyTable kProceduralBinding = {"procedural binding", "an entry of a procedural node's \"bindings\"",
+                                            kProceduralBindingList, std::size(kProceduralBindingList)};
+extern const KeyTable kProceduralOutput = {"procedural output", "an entry of a procedural material's \"outputs\"",
+                                           kProceduralOutputList, std::size(kProceduralOutputList)};
 extern const KeyTable kTreeWind = {"tree wind", "an entry of \"treeWinds\"", kTreeWindList, std::size(kTreeWindList)};
 extern const KeyTable kTreeWindBranch = {"tree wind branch level", "a tree wind's \"branch1\" or \"branch2\"",
                                          kTreeWindBranchList, std::size(kTreeWindBranchList)};
@@ -1135,6 +1187,11 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kTerrainWavingGrass,
         &kTreeWind,
         &kTreeWindBranch,
+        &kProceduralMaterial,
+        &kProceduralInput,
+        &kProceduralNode,
+        &kProceduralBinding,
+        &kProceduralOutput,
     };
     count = std::size(kAll);
     return kAll;

@@ -15,6 +15,7 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/ProceduralMaterialPathIDs.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -155,77 +156,85 @@ bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescripti
         const MaterialAssetDescription& material = game.materials[i];
         const std::string place =
             descriptionPath + ": material #" + std::to_string(i + 1) + " ('" + material.path + "'): field '";
-        const std::string* text = FindShaderText(game, material.shader);
-        if (text == nullptr)
+        if (!CheckMaterialAgainstShader(place, material, game, error))
+            return false;
+    }
+    return true;
+}
+
+bool CheckMaterialAgainstShader(const std::string& place, const MaterialAssetDescription& material,
+                                const GameDescription& game, std::string& error)
+{
+    const std::string* text = FindShaderText(game, material.shader);
+    if (text == nullptr)
+    {
+        std::vector<std::string> names;
+        for (const ShaderAssetDescription& shader : game.shaders)
+            names.push_back(shader.name);
+        // The built-in shaders a material may use (the hidden ones serve the engine itself).
+        std::string builtins;
+        for (const BuiltinShaderFile& builtin : BuiltinShaderFiles())
         {
-            std::vector<std::string> names;
-            for (const ShaderAssetDescription& shader : game.shaders)
-                names.push_back(shader.name);
-            // The built-in shaders a material may use (the hidden ones serve the engine itself).
-            std::string builtins;
-            for (const BuiltinShaderFile& builtin : BuiltinShaderFiles())
-            {
-                names.push_back(builtin.shaderName);
-                if (builtin.shaderName.rfind("Hidden/", 0) != 0)
-                    builtins += (builtins.empty() ? "\"" : ", \"") + builtin.shaderName + "\"";
-            }
-            error = place + "shader' names '" + material.shader +
-                    "', which is neither a built-in shader nor one of the game's" + DidYouMean(material.shader, names) +
-                    "; the built-in ones are " + builtins;
+            names.push_back(builtin.shaderName);
+            if (builtin.shaderName.rfind("Hidden/", 0) != 0)
+                builtins += (builtins.empty() ? "\"" : ", \"") + builtin.shaderName + "\"";
+        }
+        error = place + "shader' names '" + material.shader +
+                "', which is neither a built-in shader nor one of the game's" + DidYouMean(material.shader, names) +
+                "; the built-in ones are " + builtins;
+        return false;
+    }
+    ShaderErrorList errors;
+    std::unique_ptr<ParsedShader> parsed = ParseShaderText(text->data(), text->size(), ShaderBuildTarget(), errors);
+    if (parsed == nullptr)
+    {
+        error = place + "shader' names '" + material.shader + "', whose text does not parse";
+        return false;
+    }
+    std::vector<std::string> declared;
+    for (const ParsedProperty& property : parsed->properties)
+        declared.push_back(property.name);
+    // Every given property is declared with the kind it is given as.
+    auto check = [&](const char* field, const std::string& name, std::initializer_list<int> kinds) {
+        const auto found = std::find_if(parsed->properties.begin(), parsed->properties.end(),
+                                        [&](const ParsedProperty& property) { return property.name == name; });
+        if (found == parsed->properties.end())
+        {
+            error = place + field + "." + name + "' names a property shader '" + material.shader +
+                    "' does not declare" + DidYouMean(name, declared);
             return false;
         }
-        ShaderErrorList errors;
-        std::unique_ptr<ParsedShader> parsed = ParseShaderText(text->data(), text->size(), ShaderBuildTarget(), errors);
-        if (parsed == nullptr)
+        if (std::find(kinds.begin(), kinds.end(), found->type) == kinds.end())
         {
-            error = place + "shader' names '" + material.shader + "', whose text does not parse";
+            error = place + field + "." + name + "' is given as " + KindName(*kinds.begin()) + ", but shader '" +
+                    material.shader + "' declares " + KindName(found->type);
             return false;
         }
-        std::vector<std::string> declared;
-        for (const ParsedProperty& property : parsed->properties)
-            declared.push_back(property.name);
-        // Every given property is declared with the kind it is given as.
-        auto check = [&](const char* field, const std::string& name, std::initializer_list<int> kinds) {
-            const auto found = std::find_if(parsed->properties.begin(), parsed->properties.end(),
-                                            [&](const ParsedProperty& property) { return property.name == name; });
-            if (found == parsed->properties.end())
-            {
-                error = place + field + "." + name + "' names a property shader '" + material.shader +
-                        "' does not declare" + DidYouMean(name, declared);
-                return false;
-            }
-            if (std::find(kinds.begin(), kinds.end(), found->type) == kinds.end())
-            {
-                error = place + field + "." + name + "' is given as " + KindName(*kinds.begin()) + ", but shader '" +
-                        material.shader + "' declares " + KindName(found->type);
-                return false;
-            }
-            return true;
-        };
-        for (const auto& [name, value] : material.colors)
-            if (!check("colors", name, {kParsedPropertyColor, kParsedPropertyVector}))
-                return false;
-        for (const auto& [name, value] : material.vectors)
-            if (!check("vectors", name, {kParsedPropertyVector, kParsedPropertyColor}))
-                return false;
-        for (const auto& [name, value] : material.floats)
-            if (!check("floats", name, {kParsedPropertyFloat, kParsedPropertyRange}))
-                return false;
-        for (const auto& [name, value] : material.textures)
+        return true;
+    };
+    for (const auto& [name, value] : material.colors)
+        if (!check("colors", name, {kParsedPropertyColor, kParsedPropertyVector}))
+            return false;
+    for (const auto& [name, value] : material.vectors)
+        if (!check("vectors", name, {kParsedPropertyVector, kParsedPropertyColor}))
+            return false;
+    for (const auto& [name, value] : material.floats)
+        if (!check("floats", name, {kParsedPropertyFloat, kParsedPropertyRange}))
+            return false;
+    for (const auto& [name, value] : material.textures)
+    {
+        if (!check("textures", name, {kParsedPropertyTexture}))
+            return false;
+        if (!value.texture.empty() && MaterialTexturePathID(game, value.texture) == 0)
         {
-            if (!check("textures", name, {kParsedPropertyTexture}))
-                return false;
-            if (!value.texture.empty() && MaterialTexturePathID(game, value.texture) == 0)
-            {
-                std::vector<std::string> paths;
-                for (const TextureAssetDescription& texture : game.textures)
-                    paths.push_back(texture.path);
-                for (const MovieTextureAssetDescription& movie : game.movieTextures)
-                    paths.push_back(movie.path);
-                error = place + "textures." + name + "' names texture '" + value.texture +
-                        "', which is not one of the game's textures" + DidYouMean(value.texture, paths);
-                return false;
-            }
+            std::vector<std::string> paths;
+            for (const TextureAssetDescription& texture : game.textures)
+                paths.push_back(texture.path);
+            for (const MovieTextureAssetDescription& movie : game.movieTextures)
+                paths.push_back(movie.path);
+            error = place + "textures." + name + "' names texture '" + value.texture +
+                    "', which is not one of the game's textures" + DidYouMean(value.texture, paths);
+            return false;
         }
     }
     return true;
@@ -276,6 +285,22 @@ void WriteMaterialFields(const MaterialObjectFields& fields, ObjectDataBuilder& 
     out.End();
 }
 
+void FindMaterialShader(const GameDescription& game, const std::string& shader, int32_t builtinResourcesFile,
+                        int32_t& file, int64_t& pathID)
+{
+    file = 0;
+    pathID = 0;
+    for (size_t s = 0; s < game.shaders.size() && pathID == 0; ++s)
+        if (game.shaders[s].name == shader)
+            pathID = ShaderAssetPathID(game, s);
+    if (pathID == 0)
+        if (const BuiltinShaderFile* builtin = FindBuiltinShaderByName(shader))
+        {
+            file = builtinResourcesFile;
+            pathID = builtin->localIdentifier;
+        }
+}
+
 void WriteMaterialAssets(const GameDescription& game, int32_t builtinResourcesFile, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.materials.size(); ++i)
@@ -283,15 +308,7 @@ void WriteMaterialAssets(const GameDescription& game, int32_t builtinResourcesFi
         const MaterialAssetDescription& material = game.materials[i];
         MaterialObjectFields fields;
         fields.name = ResourceAssetName(material.path);
-        for (size_t s = 0; s < game.shaders.size() && fields.shaderPathID == 0; ++s)
-            if (game.shaders[s].name == material.shader)
-                fields.shaderPathID = ShaderAssetPathID(game, s);
-        if (fields.shaderPathID == 0)
-            if (const BuiltinShaderFile* builtin = FindBuiltinShaderByName(material.shader))
-            {
-                fields.shaderFile = builtinResourcesFile;
-                fields.shaderPathID = builtin->localIdentifier;
-            }
+        FindMaterialShader(game, material.shader, builtinResourcesFile, fields.shaderFile, fields.shaderPathID);
         // Keywords sorted and joined by single spaces, as a material keeps them once changed.
         std::vector<std::string> keywords = material.keywords;
         std::sort(keywords.begin(), keywords.end());
@@ -325,6 +342,13 @@ bool ResolveMaterialReference(const GameDescription& game, const std::string& re
         {
             out.file = MaterialReference::kGameResources;
             out.pathID = MaterialAssetPathID(game, i);
+            return true;
+        }
+    for (size_t i = 0; i < game.proceduralMaterials.size(); ++i)
+        if (StringToLower(game.proceduralMaterials[i].material.path) == key)
+        {
+            out.file = MaterialReference::kGameResources;
+            out.pathID = ProceduralMaterialAssetPathID(game, i);
             return true;
         }
     for (const BuiltinMaterial& builtin : BuiltinMaterials())

@@ -34,6 +34,16 @@ void ReadMaterialAssets(const nlohmann::ordered_json& materials, GameDescription
 // the shaders' files are read); false with a one-line error naming the place.
 bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescription& game, std::string& error);
 
+// Checks one material against its shader as CheckMaterialAssets does; `place` begins the error
+// and ends in "field '" (the field's name and the rule follow).
+bool CheckMaterialAgainstShader(const std::string& place, const MaterialAssetDescription& material,
+                                const GameDescription& game, std::string& error);
+
+// Where a material's shader is stored: one of the game's shaders (by the name its text gives), else
+// a built-in one (in builtinResourcesFile); 0, 0 when neither has it.
+void FindMaterialShader(const GameDescription& game, const std::string& shader, int32_t builtinResourcesFile,
+                        int32_t& file, int64_t& pathID);
+
 // The materials at their path IDs; builtinResourcesFile is the resources file's external index
 // of the built-in resources (for materials of built-in shaders).
 void WriteMaterialAssets(const GameDescription& game, int32_t builtinResourcesFile, SerializedFileWriter& file);

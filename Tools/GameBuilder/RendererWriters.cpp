@@ -126,6 +126,8 @@ void ResolveMaterialNames(const GameDescription& game, const std::vector<std::st
                 known.emplace_back(builtin.name);
             for (const MaterialAssetDescription& material : game.materials)
                 known.push_back(material.path);
+            for (const ProceduralMaterialAssetDescription& material : game.proceduralMaterials)
+                known.push_back(material.material.path);
             place.FailField("materials", "entry #" + std::to_string(i + 1) + " names '" + name +
                                              "', which is neither a built-in material (Default-Diffuse, "
                                              "Sprites-Default) nor the path of one of the game's materials" +

@@ -50,6 +50,9 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.avatars, key, path, takenBy("avatar"), place);
     CheckNotTaken(game.treeWinds, key, path, takenBy("tree wind"), place);
     CheckNotTaken(game.terrains, key, path, takenBy("terrain"), place);
+    for (const ProceduralMaterialAssetDescription& procedural : game.proceduralMaterials)
+        CheckNotTaken(std::vector<MaterialAssetDescription>{procedural.material}, key, path,
+                      takenBy("procedural material"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
@@ -59,5 +62,6 @@ bool HasResourceAssets(const GameDescription& game)
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
            !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty() ||
            !game.physicsMaterials2D.empty() || !game.animatorControllers.empty() || !game.avatars.empty() ||
-           !game.treeWinds.empty() || !game.terrains.empty() || game.hasNetworkPrefabs;
+           !game.treeWinds.empty() || !game.proceduralMaterials.empty() || !game.terrains.empty() ||
+           game.hasNetworkPrefabs;
 }

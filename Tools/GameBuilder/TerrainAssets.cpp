@@ -22,6 +22,7 @@
 #include "Tools/GameBuilder/TerrainDetailAssets.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/TreeWindAssets.h"
+#include "Tools/GameBuilder/ProceduralMaterialPathIDs.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -448,7 +449,7 @@ bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& 
 
 int64_t TerrainDataAssetPathID(const GameDescription& game, size_t index)
 {
-    int64_t pathID = TreeWindAssetPathID(game, game.treeWinds.size());
+    int64_t pathID = ProceduralAssetsEndPathID(game);
     for (size_t i = 0; i < index && i < game.terrains.size(); ++i)
         pathID += 1 + int64_t((game.terrains[i].layers.size() + 3) / 4);
     return pathID;
