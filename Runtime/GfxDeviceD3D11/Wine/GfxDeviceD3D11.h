@@ -145,6 +145,8 @@ public:
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                  TextureDimension dim, int depthFormat, uint32_t flags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    // Copies a colour surface into another of the same type, format and size, resolving samples.
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
 
     // Render targets: the back buffer's surfaces (and those the swap chain made).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;

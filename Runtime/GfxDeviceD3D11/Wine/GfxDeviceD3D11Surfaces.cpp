@@ -43,6 +43,8 @@ const RenderFormat kRenderFormats[] = {
     {DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_UNKNOWN},
 };
 
+void LogResolveWarning(const char* message) { DebugStringToFile(message, 0, __FILE__, __LINE__, 512); }
+
 ID3D11RenderTargetView* CreateTargetView(ID3D11Resource* texture, DXGI_FORMAT format, bool multisampled, int id)
 {
     D3D11_RENDER_TARGET_VIEW_DESC desc = {};
@@ -185,5 +187,41 @@ void GfxDeviceD3D11::DestroyRenderSurface(RenderSurfaceHandle& handle)
         auto* depth = static_cast<RenderDepthSurfaceD3D11*>(surface);
         depth->ReleaseApiObjects();
         KAVRI_DELETE(depth, kMemGfxDevice);
+    }
+}
+
+void GfxDeviceD3D11::ResolveColorSurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    RenderSurfaceBase* sourceBase = sourceHandle.object;
+    RenderSurfaceBase* destinationBase = destinationHandle.object;
+    if (context == nullptr || sourceBase == nullptr || destinationBase == nullptr)
+        return;
+    if (!sourceBase->colorSurface || !destinationBase->colorSurface)
+    {
+        LogResolveWarning("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    auto& source = static_cast<RenderColorSurfaceD3D11&>(*sourceBase);
+    auto& destination = static_cast<RenderColorSurfaceD3D11&>(*destinationBase);
+    if (source.dimension != destination.dimension)
+        LogResolveWarning("RenderTexture: Resolving surfaces of different types.");
+    else if (source.format != destination.format)
+        LogResolveWarning("RenderTexture: Resolving surfaces of different formats.");
+    else if (source.width != destination.width || source.height != destination.height)
+        LogResolveWarning("RenderTexture: Resolving surfaces of different sizes.");
+    else if (source.texture == nullptr || destination.texture == nullptr)
+        return;
+    else if (source.samples <= 1 && destination.samples <= 1)
+        context->CopyResource(destination.texture, source.texture);
+    else
+    {
+        const RenderFormat* formats =
+            destination.format >= 0 && size_t(destination.format) < sizeof(kRenderFormats) / sizeof(kRenderFormats[0])
+                ? &kRenderFormats[destination.format]
+                : nullptr;
+        if (formats != nullptr)
+            context->ResolveSubresource(destination.texture, 0, source.texture, 0,
+                                        destination.sRGB ? formats->srgb : formats->linear);
     }
 }

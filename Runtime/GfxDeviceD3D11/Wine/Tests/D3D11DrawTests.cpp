@@ -34,6 +34,15 @@ const char kConstantColorPS[] = "cbuffer KavriTestColors { float4 _Tint; float4 
                                 "float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target\n"
                                 "{ return _Tint; }\n";
 
+// Texture coordinates over the left half of the target: u across, v down.
+const char kLeftHalfUVVS[] = "struct In { float3 pos : POSITION; };\n"
+                             "struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD0; };\n"
+                             "Out main(In v) { Out o; o.pos = float4(v.pos, 1);\n"
+                             "  o.uv = float2(v.pos.x + 1, (1 - v.pos.y) * 0.5); return o; }\n";
+const char kSampleTexturePS[] = "Texture2D _MainTex; SamplerState sampler_MainTex;\n"
+                                "float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0)\n"
+                                "  : SV_Target { return _MainTex.Sample(sampler_MainTex, uv); }\n";
+
 struct TestVertex
 {
     float x, y, z;
@@ -328,13 +337,8 @@ TEST_F(D3D11Draw, BuiltinMatricesFollowTheTransforms)
 TEST_F(D3D11Draw, TexturesAreUploadedConvertedAndSampled)
 {
     // The left half samples a 2 x 2 texture, point filtered: u across, v down.
-    GpuProgram* uvVertex = MakeProgram("vs_5_0", "struct In { float3 pos : POSITION; };\n"
-                                                 "struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD0; };\n"
-                                                 "Out main(In v) { Out o; o.pos = float4(v.pos, 1);\n"
-                                                 "  o.uv = float2(v.pos.x + 1, (1 - v.pos.y) * 0.5); return o; }\n");
-    GpuProgram* sampling = MakeProgram("ps_5_0", "Texture2D _MainTex; SamplerState sampler_MainTex;\n"
-                                                 "float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0)\n"
-                                                 "  : SV_Target { return _MainTex.Sample(sampler_MainTex, uv); }\n");
+    GpuProgram* uvVertex = MakeProgram("vs_5_0", kLeftHalfUVVS);
+    GpuProgram* sampling = MakeProgram("ps_5_0", kSampleTexturePS);
     ASSERT_TRUE(uvVertex->IsSupported() && sampling->IsSupported());
     BindPass(sampling, nullptr, nullptr, 0, uvVertex, nullptr);
     const Pixel texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}, {255, 255, 255, 0}};
@@ -427,13 +431,8 @@ TEST_F(D3D11Draw, RenderTexturesAreDrawnIntoReadBackAndSampled)
     device->SetBackBufferAsRenderTarget();
     device->SetViewport(RectInt(0, 0, 320, 240));
     device->Clear(kGfxClearAll, ColorRGBAf{0.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
-    GpuProgram* uvVertex = MakeProgram("vs_5_0", "struct In { float3 pos : POSITION; };\n"
-                                                 "struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD0; };\n"
-                                                 "Out main(In v) { Out o; o.pos = float4(v.pos, 1);\n"
-                                                 "  o.uv = float2(v.pos.x + 1, (1 - v.pos.y) * 0.5); return o; }\n");
-    GpuProgram* sampling = MakeProgram("ps_5_0", "Texture2D _MainTex; SamplerState sampler_MainTex;\n"
-                                                 "float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0)\n"
-                                                 "  : SV_Target { return _MainTex.Sample(sampler_MainTex, uv); }\n");
+    GpuProgram* uvVertex = MakeProgram("vs_5_0", kLeftHalfUVVS);
+    GpuProgram* sampling = MakeProgram("ps_5_0", kSampleTexturePS);
     BindPass(sampling, nullptr, nullptr, 0, uvVertex, nullptr);
     device->SetTextureParams(id, kTexDim2D, 0, 1, 0, false, 0);
     device->SetTexture(kShaderStageFragment, 0, 0, id, kTexDim2D, 0.0f);
@@ -457,6 +456,35 @@ TEST_F(D3D11Draw, RenderTexturesAreDrawnIntoReadBackAndSampled)
     device->InvalidateState();
     device->DestroyGpuProgram(uvVertex);
     device->DestroyGpuProgram(sampling);
+}
+
+TEST_F(D3D11Draw, MultisampledRenderTexturesResolve)
+{
+    // A 4-sample render texture drawn into and resolved into a single-sampled one of its size.
+    RenderSurfaceHandle multisampled = device->CreateRenderColorSurface(0, 32, 32, 4, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle resolved = device->CreateRenderColorSurface(0, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle other = device->CreateRenderColorSurface(0, 16, 32, 1, 1, kTexDim2D, 0, 0);
+    ASSERT_TRUE(multisampled.IsValid() && resolved.IsValid() && other.IsValid());
+    GfxRenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.color[0] = multisampled;
+    device->SetRenderTargets(setup);
+    device->SetViewport(RectInt(0, 0, 32, 32));
+    device->Clear(kGfxClearColor, ColorRGBAf{0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    DrawLeftHalf(0.5f, Pixel{255, 0, 0, 255});
+    device->ResolveColorSurface(multisampled, resolved);
+    setup.color[0] = resolved;
+    device->SetRenderTargets(setup);
+    ExpectPixel(*device, 4, 4, Pixel{255, 0, 0, 255});
+    ExpectPixel(*device, 28, 4, Pixel{0, 255, 0, 255});
+    // Surfaces of different sizes are not resolved.
+    device->Clear(kGfxClearColor, ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    device->ResolveColorSurface(other, resolved);
+    ExpectPixel(*device, 4, 4, Pixel{0, 0, 0, 255});
+    device->SetBackBufferAsRenderTarget();
+    device->SetViewport(RectInt(0, 0, 320, 240));
+    for (RenderSurfaceHandle* surface : {&multisampled, &resolved, &other})
+        device->DestroyRenderSurface(*surface);
 }
 
 namespace
