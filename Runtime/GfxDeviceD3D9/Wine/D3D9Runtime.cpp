@@ -102,25 +102,44 @@ void CleanupDirect3D()
     FreeLibraryAndForget(runtime);
 }
 
+namespace
+{
+// The layer's window class, registered on first use; false after saying why it could not be.
+bool RegisterD3D9WindowClass(HINSTANCE instance)
+{
+    static bool s_ClassRegistered = false;
+    if (s_ClassRegistered)
+        return true;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = D3D9WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kD3D9WindowClass;
+    if (RegisterClassA(&windowClass) == 0)
+    {
+        printf_console("d3d: failed to register the device window class [%s]\n",
+                       GetD3D9ErrorString(uint32_t(HRESULT_FROM_WIN32(GetLastError()))));
+        return false;
+    }
+    s_ClassRegistered = true;
+    return true;
+}
+}
+
+HWND CreateD3D9DisplayWindow(int x, int y, int width, int height)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    if (!RegisterD3D9WindowClass(instance))
+        return nullptr;
+    return CreateWindowExA(WS_EX_LEFT, kD3D9WindowClass, "Kavri Secondary Display", WS_POPUP | WS_VISIBLE, x, y, width,
+                           height, nullptr, nullptr, instance, nullptr);
+}
+
 HWND CreateD3D9DeviceWindow(int width, int height)
 {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    static bool s_ClassRegistered = false;
-    if (!s_ClassRegistered)
-    {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = D3D9WindowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        windowClass.lpszClassName = kD3D9WindowClass;
-        if (RegisterClassA(&windowClass) == 0)
-        {
-            printf_console("d3d: failed to register the device window class [%s]\n",
-                           GetD3D9ErrorString(uint32_t(HRESULT_FROM_WIN32(GetLastError()))));
-            return nullptr;
-        }
-        s_ClassRegistered = true;
-    }
+    if (!RegisterD3D9WindowClass(instance))
+        return nullptr;
     RECT rect = {0, 0, width, height};
     const DWORD style = WS_OVERLAPPEDWINDOW;
     AdjustWindowRect(&rect, style, FALSE);

@@ -149,6 +149,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
     m_VertexDeclarations.Clear();
     ReleaseTextureCombinerPixelShaders();
     ReleaseFixedFunctionVertexShaders();
+    DestroyDisplays();
     DestroyD3D9Device();
     CleanupDirect3D();
 }
@@ -226,6 +227,7 @@ void GfxDeviceD3D9::PresentBackBuffer()
         m_DeviceLost = 1;
     else if (FAILED(hr))
         printf_console("d3d: failed to present [%s]\n", ErrorText(hr));
+    PresentDisplays();
 }
 
 void GfxDeviceD3D9::LimitBufferedFrames()
@@ -282,6 +284,9 @@ void GfxDeviceD3D9::ReleaseBeforeReset()
     DeleteDynamicVBO();
     ReleaseFrameQueries();
     ReleaseDynamicBuffers();
+    // The displays' swap chains go first: their depth surfaces are render surfaces too.
+    for (Display& display : m_Displays)
+        ReleaseDisplaySwapChain(display);
     ReleaseRenderSurfacesBeforeReset();
 }
 

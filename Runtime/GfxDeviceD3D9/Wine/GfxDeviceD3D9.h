@@ -140,6 +140,10 @@ public:
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void DestroyGpuProgram(GpuProgram* program) override;
 
+    // Further displays: a window and a swap chain of the one API device each.
+    bool ActivateDisplay(int displayIndex) override;
+    bool SetDisplayTarget(int displayIndex) override;
+
     // Render surfaces and targets.
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  TextureDimension dim, int format, uint32_t flags) override;
@@ -259,6 +263,20 @@ private:
     const void* m_BoundCombiners = nullptr;
     int m_CombinerStageCount = 0;
     uint32_t m_LightmapStageMask = 0; // stages whose coordinates take the lightmap scale-offset
+
+    struct Display
+    {
+        int width = 0, height = 0;
+        HWND window = nullptr;
+        IDirect3DSwapChain9* swapChain = nullptr;
+        RenderSurfaceD3D9* color = nullptr; // the swap chain's back buffer
+        RenderSurfaceHandle depth;
+    };
+    std::vector<Display> m_Displays; // by display index; 0 (the main window) stays empty
+    bool CreateDisplaySwapChain(Display& display);
+    void ReleaseDisplaySwapChain(Display& display);
+    void PresentDisplays();
+    void DestroyDisplays();
 
     // Every render surface made and not destroyed (their default-pool objects go before a reset).
     std::vector<RenderSurfaceD3D9*> m_RenderSurfaces;

@@ -247,6 +247,9 @@ void GfxDeviceD3D9::RestoreAfterReset()
             !(rs->colorSurface ? CreateColorApiObjects(*dev, *rs) : CreateDepthApiObjects(*dev, *rs)))
             printf_console("d3d: render surface %ix%i could not be made again after the reset\n", rs->width,
                            rs->height);
+    for (Display& display : m_Displays)
+        if (display.window != nullptr && display.swapChain == nullptr && !CreateDisplaySwapChain(display))
+            ReleaseDisplaySwapChain(display);
 }
 
 bool GfxDeviceD3D9::SetRenderTargetsD3D9(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,

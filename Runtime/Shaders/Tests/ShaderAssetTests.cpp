@@ -269,6 +269,34 @@ TEST(ShaderAsset, ParsingGivesEachProgramSlotItsVariantList)
     EXPECT_EQ(device.compiled, (std::vector<std::string>{"!!GLSL first"}));
 }
 
+// Direct3D assembly names no registers: the values, textures and channels a sub-program
+// declares reach program creation, which starts from them.
+TEST(ShaderAsset, DeclaredBindingsReachProgramCreation)
+{
+    ShaderTestDevice device(kGfxRendererD3D9);
+    ScopedShaderAsset shader(R"(Shader "Test/Declared" { SubShader { Pass {
+        Program "vp" {
+            SubProgram "d3d9 " { Bind "vertex" Vertex Bind "normal" Normal Vector 8 [_Color]
+                                 Matrix 0 [glstate_matrix_mvp] SetTexture 0 [_MainTex] 2D 1 "vs_2_0 body" }
+        }
+    } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    const RuntimePass& pass = *shader->GetRuntimeShader()->subShaders.at(0).passes.at(0);
+    ASSERT_NE(pass.programs[kProgramStageVertex], nullptr);
+    const Tintral::SubProgram* variant = pass.programs[kProgramStageVertex]->variantList->GetVariantAt(0);
+    ASSERT_NE(variant->GetParameters(), nullptr);
+    GpuProgramParameters parameters = *variant->GetParameters();
+    parameters.EnsureReady();
+    const GpuProgramParameters::ValueParameter* color =
+        parameters.FindParam(Tintral::FastPropertyName("_Color"), nullptr);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->registerIndex, 8);
+    EXPECT_EQ(parameters.GetBuiltinParams().slots[0].registerIndex, 0) << "the model-view-projection matrix";
+    ASSERT_EQ(parameters.GetTextureParams().size(), 1u);
+    EXPECT_EQ(parameters.GetTextureParams()[0].name, Tintral::FastPropertyName("_MainTex"));
+    EXPECT_NE(variant->GetChannels().GetSourceMap() & (1u << kShaderChannelNormal), 0u) << "the declared normal";
+}
+
 TEST(ShaderAsset, GlobalKeywordsLiveInTheDefaultPassContext)
 {
     EXPECT_FALSE(Shader::IsKeywordEnabled("SPL_GLOBAL_NEW"));
