@@ -493,6 +493,31 @@ TEST_F(PlayerEndToEndTest, AnimatorsAnswerAboutTheirAvatarsAndBones)
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+// Games/RootMotionBone.json: the walker's generic avatar takes its root motion from its Body,
+// whose clip moves it 2 units a second along x, looping each second. The walker moves by the
+// Body's movement, 2 units from 0.5 s to 1.5 s across the wrap, and the Body stays on the
+// walker's origin (without the rebase it would run ahead at twice the speed and jump back at the
+// wrap).
+TEST_F(PlayerEndToEndTest, AGenericAvatarsRootMotionBoneMovesItsAnimatorsObject)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/RootMotionBone.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    float walker[2] = {0, 0}, body[2] = {1, 1};
+    const char* formats[2] = {"[RootBone] t=0.50 walker=%f body=%f", "[RootBone] t=1.50 walker=%f body=%f"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const size_t at = output.find(std::string(formats[i]).substr(0, 18));
+        ASSERT_NE(std::string::npos, at) << output;
+        ASSERT_EQ(2, std::sscanf(output.c_str() + at, formats[i], &walker[i], &body[i])) << output;
+        EXPECT_NEAR(body[i], 0.0f, 0.011f) << output;
+    }
+    EXPECT_NEAR(walker[1] - walker[0], 2.0f, 0.021f) << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 // Games/RootMotion2D.json: an Animator whose clip moves its root 2 units a second along x, on a
 // dynamic 2D body without gravity: the body takes the root motion as its velocity (2, 0), and
 // after twenty frames of 0.02 s it has come about 0.8 along x (the first frame binds).

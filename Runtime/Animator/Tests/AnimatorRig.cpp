@@ -3,6 +3,8 @@
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipMuscleCurveTable.h"
+#include "Runtime/Animator/Avatar/Avatar.h"
+#include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
@@ -99,6 +101,19 @@ void AnimatorRigTest::TearDown()
     }
     for (AnimationClip* clip : m_Clips)
         DestroySingleObject(clip);
+    if (m_Avatar != nullptr)
+    {
+        m_Avatar->MainThreadCleanup();
+        DestroySingleObject(m_Avatar);
+    }
+}
+
+void AnimatorRigTest::UseGenericAvatar(const char* name, const char* rootMotionBone)
+{
+    m_Avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
+    m_Avatar->SetName(name);
+    ASSERT_EQ(AvatarBuilder::BuildGenericAvatar(*m_Avatar, root->GetGameObject(), rootMotionBone), "");
+    animator->SetAvatar(PPtr<Avatar>(m_Avatar->GetInstanceID()));
 }
 
 Transform& AnimatorRigTest::Make(const char* name, Transform& parent)

@@ -15,6 +15,7 @@
 
 class Animator;
 class AnimatorController;
+class Avatar;
 class AnimationClip;
 class Transform;
 namespace Kavri
@@ -63,6 +64,9 @@ protected:
     };
     AnimatorController* MakeHumanoidLineController(const std::vector<HumanoidLine>& curves);
     void DestroyHumanoidController(AnimatorController* made);
+    // A generic avatar built from the character's hierarchy (its root motion from the named bone,
+    // none for ""), set on the rig's Animator; the rig destroys it.
+    void UseGenericAvatar(const char* name, const char* rootMotionBone);
     // Both passes over the given Animators.
     static void Frame(std::vector<Animator*> animators, float deltaTime);
 
@@ -77,6 +81,7 @@ private:
     AnimatorController* MakeController();
 
     std::vector<AnimationClip*> m_Clips;
+    Avatar* m_Avatar = nullptr;
     std::vector<AnimationCurve> m_Curves = std::vector<AnimationCurve>(32);
     size_t m_CurveCount = 0;
     std::vector<Kavri::GameObject*> m_Made;

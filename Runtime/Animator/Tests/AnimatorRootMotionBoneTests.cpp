@@ -2,8 +2,6 @@
 // looping second) is the root-motion bone, so the Arm's movement becomes the Character's root
 // motion and the Arm walks in place below it, across the loop's wrap too.
 #include <gtest/gtest.h>
-#include "Runtime/Animator/Avatar/Avatar.h"
-#include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -17,18 +15,8 @@ protected:
     void SetUp() override
     {
         AnimatorRigTest::SetUp();
-        avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
-        avatar->SetName("Arm motion");
-        ASSERT_EQ(AvatarBuilder::BuildGenericAvatar(*avatar, root->GetGameObject(), "Arm"), "");
-        animator->SetAvatar(PPtr<Avatar>(avatar->GetInstanceID()));
+        UseGenericAvatar("Arm motion", "Arm");
     }
-    void TearDown() override
-    {
-        AnimatorRigTest::TearDown();
-        avatar->MainThreadCleanup();
-        DestroySingleObject(avatar);
-    }
-    Avatar* avatar = nullptr;
 };
 
 // Six quarter-second frames, the fourth ending on the loop's wrap: with root motion applied the

@@ -52,16 +52,7 @@ protected:
         AnimatorRigTest::SetUp();
         hand->SetLocalPosition(Vector3f(0, 1, 0));
         hand->SetLocalRotation(kHandTurn);
-        avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
-        avatar->SetName("Arm rig");
-        ASSERT_EQ(AvatarBuilder::BuildGenericAvatar(*avatar, root->GetGameObject(), ""), "");
-        animator->SetAvatar(PPtr<Avatar>(avatar->GetInstanceID()));
-    }
-    void TearDown() override
-    {
-        AnimatorRigTest::TearDown();
-        avatar->MainThreadCleanup();
-        DestroySingleObject(avatar);
+        UseGenericAvatar("Arm rig", "");
     }
     // Runs the skin-matrix job for the Arm and the Hand (bind poses when given) into out.
     void SkinMatrices(const Matrix4x4f* bindPoses, Matrix4x4f* out)
@@ -90,7 +81,6 @@ protected:
     }
 
     const Quaternionf kHandTurn = AxisAngleToQuaternion(Vector3f(0, 0, 1), float(M_PI) / 2.0f);
-    Avatar* avatar = nullptr;
     int16_t indices[2] = {};
 };
 } // namespace
