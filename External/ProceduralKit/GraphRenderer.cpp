@@ -34,10 +34,19 @@ RenderSettings SettingsFromInputs(const Package& package, const std::vector<std:
 }
 
 GraphRenderer::GraphRenderer(const Package& package, const std::vector<std::array<float, 4>>& values,
-                             ImageSource images)
+                             ImageSource images, ImagePool* pool)
     : m_Package(package), m_Values(values), m_Images(std::move(images)),
-      m_Settings(SettingsFromInputs(package, values)), m_Rendered(package.nodes.size())
+      m_Settings(SettingsFromInputs(package, values)), m_Rendered(package.nodes.size()), m_Pool(pool)
 {
+}
+
+GraphRenderer::~GraphRenderer()
+{
+    if (m_Pool == nullptr)
+        return;
+    for (std::unique_ptr<FloatImage>& image : m_Rendered)
+        if (image != nullptr)
+            m_Pool->push_back(std::move(image));
 }
 
 const FloatImage* GraphRenderer::RenderOutput(uint32_t graphOutputUid)
@@ -98,7 +107,14 @@ void GraphRenderer::Evaluate(uint16_t index)
             context.sources[i] = m_Rendered[node.sources[i]].get();
     if (node.kind == NodeKind::ImageInput && m_Images)
         context.image = m_Images(PositionOfUid(m_Package, node.imageInputUid));
-    auto image = std::make_unique<FloatImage>();
+    std::unique_ptr<FloatImage> image;
+    if (m_Pool != nullptr && !m_Pool->empty())
+    {
+        image = std::move(m_Pool->back());
+        m_Pool->pop_back();
+    }
+    else
+        image = std::make_unique<FloatImage>();
     EvaluateNode(node.kind, BoundParams(node), context, *image);
     m_Rendered[index] = std::move(image);
 }

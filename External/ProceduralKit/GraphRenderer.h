@@ -26,7 +26,15 @@ public:
     // `values` holds one value per input of the package, in its order; `images` gives the image of
     // an image input (by its position in the package) when a node shows it.
     using ImageSource = std::function<ImageView(size_t inputPosition)>;
-    GraphRenderer(const Package& package, const std::vector<std::array<float, 4>>& values, ImageSource images);
+    // Node images come from `pool` when it holds any and go back to it when the renderer goes, so
+    // the next computation of the same handle reuses memory that is already mapped (fresh pages
+    // for every node were most of a render's time).
+    using ImagePool = std::vector<std::unique_ptr<FloatImage>>;
+    GraphRenderer(const Package& package, const std::vector<std::array<float, 4>>& values, ImageSource images,
+                  ImagePool* pool = nullptr);
+    ~GraphRenderer();
+    GraphRenderer(const GraphRenderer&) = delete;
+    GraphRenderer& operator=(const GraphRenderer&) = delete;
 
     const RenderSettings& Settings() const { return m_Settings; }
     // The image of a graph output, or null when the package names no output with that UID.
@@ -42,5 +50,6 @@ private:
     ImageSource m_Images;
     RenderSettings m_Settings;
     std::vector<std::unique_ptr<FloatImage>> m_Rendered;
+    ImagePool* m_Pool;
 };
 } // namespace ProceduralKit

@@ -104,18 +104,21 @@ int Handle::Start(uint32_t)
 {
     DropResults();
     RenderSettings settings = SettingsFromInputs(m_Package, m_Values);
-    GraphRenderer renderer(m_Package, m_Values, [&](size_t position) {
-        ImageDescriptor request;
-        request.requestedWidth = int32_t(settings.width);
-        request.requestedHeight = int32_t(settings.height);
-        request.requestedMipCount = 1;
-        auto at = std::find(m_InputPositions.begin(), m_InputPositions.end(), position);
-        if (m_Callbacks.imageInput && at != m_InputPositions.end())
-            m_Callbacks.imageInput(m_Callbacks.user, this, uint32_t(at - m_InputPositions.begin()), &request);
-        bool usable = request.data != nullptr && request.pixelFormat == 0;
-        return usable ? ImageView{static_cast<const uint8_t*>(request.data), request.width, request.height}
-                      : ImageView{};
-    });
+    GraphRenderer renderer(
+        m_Package, m_Values,
+        [&](size_t position) {
+            ImageDescriptor request;
+            request.requestedWidth = int32_t(settings.width);
+            request.requestedHeight = int32_t(settings.height);
+            request.requestedMipCount = 1;
+            auto at = std::find(m_InputPositions.begin(), m_InputPositions.end(), position);
+            if (m_Callbacks.imageInput && at != m_InputPositions.end())
+                m_Callbacks.imageInput(m_Callbacks.user, this, uint32_t(at - m_InputPositions.begin()), &request);
+            bool usable = request.data != nullptr && request.pixelFormat == 0;
+            return usable ? ImageView{static_cast<const uint8_t*>(request.data), request.width, request.height}
+                          : ImageView{};
+        },
+        &m_ImagePool);
     std::vector<uint32_t> outputs = m_PushedOutputs;
     for (uint32_t uid : outputs)
         if (int error = RenderOutput(renderer, uid); error != kRuntimeOk)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "External/ProceduralKit/ProceduralPackage.h"
@@ -79,6 +80,7 @@ struct OutputDescription
 };
 
 class Handle;
+struct FloatImage;
 class GraphRenderer;
 
 struct Callbacks
@@ -126,5 +128,7 @@ private:
     std::vector<uint32_t> m_PushedOutputs;
     std::map<uint32_t, OutputResult> m_Results;
     uint32_t m_MemoryBudget = 0;
+    // The node images of the last computation, reused by the next (GraphRenderer).
+    std::vector<std::unique_ptr<FloatImage>> m_ImagePool;
 };
 } // namespace ProceduralKit
