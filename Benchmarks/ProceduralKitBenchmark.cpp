@@ -96,10 +96,28 @@ struct KitSetup
 
 float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
-std::vector<uint8_t> PlainLoop()
+// The plain loop's images, kept from one run to the next as the kit keeps its node images.
+struct PlainImages
+{
+    std::vector<float> across, down, product, disc, screened, levels, tinted, tiled;
+};
+
+std::vector<uint8_t> PlainLoop(PlainImages& images)
 {
     const size_t n = size_t(kSide) * kSide;
-    std::vector<float> across(n), down(n), product(n), disc(n), screened(n), levels(n), tinted(n * 3), tiled(n * 3);
+    for (std::vector<float>* image :
+         {&images.across, &images.down, &images.product, &images.disc, &images.screened, &images.levels})
+        image->resize(n);
+    images.tinted.resize(n * 3);
+    images.tiled.resize(n * 3);
+    std::vector<float>& across = images.across;
+    std::vector<float>& down = images.down;
+    std::vector<float>& product = images.product;
+    std::vector<float>& disc = images.disc;
+    std::vector<float>& screened = images.screened;
+    std::vector<float>& levels = images.levels;
+    std::vector<float>& tinted = images.tinted;
+    std::vector<float>& tiled = images.tiled;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
         {
@@ -140,7 +158,8 @@ std::vector<uint8_t> PlainLoop()
 void BM_KitRenders1024TenNodes(benchmark::State& state)
 {
     KitSetup kit;
-    if (kit.handle == nullptr || kit.Render() != PlainLoop())
+    PlainImages images;
+    if (kit.handle == nullptr || kit.Render() != PlainLoop(images))
     {
         state.SkipWithError("the kit's pixels differ from the plain loop's");
         return;
@@ -151,8 +170,9 @@ void BM_KitRenders1024TenNodes(benchmark::State& state)
 
 void BM_PlainLoop1024TenNodes(benchmark::State& state)
 {
+    PlainImages images;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlainLoop().data());
+        benchmark::DoNotOptimize(PlainLoop(images).data());
 }
 } // namespace
 
