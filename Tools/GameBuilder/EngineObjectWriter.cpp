@@ -6,15 +6,14 @@
 
 int32_t PlaceholderReferences::Add(int32_t fileIndex, int64_t pathID)
 {
-<<<<<<< HEAD
+    // The same object keeps one placeholder (the slots left unused for live objects excepted).
     for (size_t i = 0; i < m_Stored.size(); ++i)
-        if (m_Stored[i].localSerializedFileIndex == fileIndex && m_Stored[i].localIdentifierInFile == pathID)
+        if (m_Stored[i].localSerializedFileIndex == fileIndex && m_Stored[i].localIdentifierInFile == pathID &&
+            m_Live.count(int32_t(i + 1)) == 0)
             return int32_t(i + 1);
-=======
     // A live object's instance ID is never a placeholder: the slot is left unused.
     while (m_Live.count(int32_t(m_Stored.size()) + 1) != 0)
         m_Stored.push_back(LocalSerializedObjectIdentifier());
->>>>>>> proc
     m_Stored.push_back(LocalSerializedObjectIdentifier{fileIndex, pathID});
     return int32_t(m_Stored.size());
 }
