@@ -38,13 +38,13 @@ void ReadNetworkViewComponent(const json& component, const Place& place, Network
 void WriteNetworkViewComponent(const SceneDescription& scene, size_t object, int64_t gameObjectPathID,
                                ObjectDataBuilder& out)
 {
-    const NetworkViewDescription& view = scene.objects[object].networkView;
+    const NetworkViewDescription& view = *FindComponent<NetworkViewDescription>(scene.objects[object]);
     uint32_t viewID = view.viewID;
     if (viewID == 0)
     {
         viewID = 1;
         for (size_t i = 0; i < object; ++i)
-            viewID += scene.objects[i].hasNetworkView ? 1 : 0;
+            viewID += FindComponent<NetworkViewDescription>(scene.objects[i]) != nullptr ? 1 : 0;
     }
     WriteBehaviourStart(view.enabled, gameObjectPathID, out);
     out.Int("m_StateSynchronization", view.stateSynchronization);
