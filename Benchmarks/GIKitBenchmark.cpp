@@ -11,7 +11,9 @@
 //  - GIKit/BM_KitUpdate_NothingChanged: the same kit on every hardware thread, updated again with
 //    no change: the queue's round trip and the walk over the update counters, no solve (checked).
 //  - GIKit/BM_PlainLoop_OneThread, the anchor: the same form factors (made before timing), the
-//    same direct light and the same two gathers over flat arrays, one system after another. The
+//    same direct light, each patch's ray to the lamp tested against the same occluders (every
+//    room's patches, made before timing), and the same two gathers over flat arrays, one system
+//    after another. The
 //    goal is the kit's update within 1.5x of it on one worker, and faster on all.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include <vector>
 #include "Benchmarks/Support/BenchmarkMain.h"
 #include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitOccluders.h"
 #include "External/GIKit/GIKitSolve.h"
 
 namespace
@@ -119,9 +122,18 @@ void BM_PlainLoop_OneThread(benchmark::State& state)
         std::vector<float> factors, albedo, position, normal, direct, outgoing, gathered, indirect;
     };
     std::vector<Flat> rooms(kSystems);
+    // The same test of what hides the lamp from each patch as the kit makes.
+    std::vector<GIKit::SystemData> all;
+    for (int r = 0; r < kSystems; ++r)
+        all.push_back(Room(r));
+    std::vector<const GIKit::SystemData*> allPointers;
+    for (const GIKit::SystemData& room : all)
+        allPointers.push_back(&room);
+    GIKit::Occluders occluders;
+    occluders.Build(allPointers);
     for (int r = 0; r < kSystems; ++r)
     {
-        const GIKit::SystemData room = Room(r);
+        const GIKit::SystemData& room = all[size_t(r)];
         Flat& flat = rooms[size_t(r)];
         flat.n = room.patches.size();
         flat.factors = GIKit::ComputeFormFactors(room);
@@ -149,7 +161,17 @@ void BM_PlainLoop_OneThread(benchmark::State& state)
                 const float r2 = dx * dx + dy * dy + dz * dz;
                 const float cosine = std::max(
                     0.0f, (f.normal[i * 3] * dx + f.normal[i * 3 + 1] * dy + f.normal[i * 3 + 2] * dz) / std::sqrt(r2));
-                const float scale = cosine / std::max(r2, 1e-4f);
+                float scale = cosine / std::max(r2, 1e-4f);
+                if (scale > 0.0f)
+                {
+                    const float r = std::sqrt(r2);
+                    const GIKit::Vec3 towards = {dx / r, dy / r, dz / r};
+                    const GIKit::Vec3 from = {f.position[i * 3] + f.normal[i * 3] * 0.01f,
+                                              f.position[i * 3 + 1] + f.normal[i * 3 + 1] * 0.01f,
+                                              f.position[i * 3 + 2] + f.normal[i * 3 + 2] * 0.01f};
+                    if (occluders.Blocks(from, towards, r - 0.005f))
+                        scale = 0.0f;
+                }
                 f.outgoing[i * 3] = f.albedo[i * 3] * lamp.color.r * scale;
                 f.outgoing[i * 3 + 1] = f.albedo[i * 3 + 1] * lamp.color.g * scale;
                 f.outgoing[i * 3 + 2] = f.albedo[i * 3 + 2] * lamp.color.b * scale;

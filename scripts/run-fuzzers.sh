@@ -5,7 +5,8 @@
 # there are cores. A crash, a leak of the process's limits or a hang fails the script; the input
 # is left in <build>/artifacts/<target>/.
 # The corpus grown in <build>/corpus/<target>/ is kept for the next run. KAVRI_FUZZ_JOBS=N runs N
-# fuzzing processes per target (default 1).
+# fuzzing processes per target (default 1). KAVRI_FUZZ_TOTAL_SECONDS=N shares N seconds among
+# the fuzzed targets in place of the seconds per target.
 # Alone it configures a clang build of its own in build/fuzz (optimised, no test programs).
 # KAVRI_FUZZ_BUILD names another build folder that is used as it is configured, provided it was
 # configured with KAVRI_BUILD_FUZZERS=ON: scripts/run-tests.sh passes build/asan, where the
@@ -19,7 +20,8 @@ targets=(SerializedFileLoadingFuzzer ScriptDataFuzzer ArchiveFuzzer TypeTreeFuzz
   ShaderTextFuzzer OcclusionDataFuzzer AudioDecodingFuzzer FontAndRichTextFuzzer AnimationClipFuzzer
   GameDescriptionFuzzer SpriteOutlineFuzzer CollisionMeshCookingFuzzer RenderingBindingFuzzer AudioMixerFuzzer
   MovieDataFuzzer ControllerConstantFuzzer AvatarConstantFuzzer Physics2DDataFuzzer ContentStreamFuzzer
-  TerrainDataFuzzer NavMeshTileFuzzer GISystemFileFuzzer GIDataFileFuzzer ProceduralPackageFuzzer NetworkDispatchFuzzer ParticleSystemDataFuzzer)
+  TerrainDataFuzzer NavMeshTileFuzzer GISystemFileFuzzer GIDataFileFuzzer ProceduralPackageFuzzer NetworkDispatchFuzzer ParticleSystemDataFuzzer
+  ParticleSystemBindingFuzzer LegacyParticleBindingFuzzer CanvasBindingFuzzer EdgeColliderBindingFuzzer)
 
 if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then
   bash scripts/setup.sh
@@ -74,6 +76,17 @@ done
 # allocations sized by damaged counts (each fixed and kept as a regression input); it is fuzzed on
 # its own (the program in the build's Tests/Fuzz) until a run finds nothing.
 not_fuzzed=" AnimationClipFuzzer "
+# KAVRI_FUZZ_TOTAL_SECONDS shares a whole budget among the fuzzed targets instead (at least 1 s
+# each), so adding a target does not lengthen a run that has a fixed time.
+if [ -n "${KAVRI_FUZZ_TOTAL_SECONDS:-}" ]; then
+  fuzzed=0
+  for target in "${targets[@]}"; do
+    if [[ $not_fuzzed != *" $target "* ]]; then fuzzed=$((fuzzed + 1)); fi
+  done
+  seconds=$((KAVRI_FUZZ_TOTAL_SECONDS / fuzzed))
+  if [ "$seconds" -lt 1 ]; then seconds=1; fi
+  echo "== $KAVRI_FUZZ_TOTAL_SECONDS s shared among $fuzzed targets: $seconds s each"
+fi
 # fuzz_target <target>: fuzzes one target for the given time; a failure prints its log's end.
 fuzz_target() {
   local target=$1

@@ -5,10 +5,11 @@
 #          libraries instrumented for libFuzzer's coverage) of every library, program, test
 #          program, benchmark program (built, not run) and fuzz target; every suite runs in it;
 #   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
-#          for a bounded time (KAVRI_FUZZ_SECONDS, default 8);
+#          for a bounded time (224 s shared among them, or KAVRI_FUZZ_SECONDS each);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
 #   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised;
-#   wine-d3d9 the Direct3D 9 device's suites on Wine's Direct3D 9 (a g++ Winelib tree).
+#   wine-d3d9 the Direct3D 9 and Direct3D 11 devices' suites on Wine's Direct3D 9 and 11 (a g++
+#             Winelib tree).
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
 set -euo pipefail
@@ -131,14 +132,16 @@ gcc_link() {
   cmake --build build/gcc-link --parallel "$jobs"
 }
 
-# The Direct3D 9 device on Wine's Direct3D 9: a g++ tree of its own (every library
-# position-independent, the device compiled by wineg++) builds the device's two test programs,
-# and CTest runs them, the Winelib one under wine64 with a prefix made once in the tree and a
-# virtual screen of its own.
+# The Direct3D 9 and 11 devices on Wine's Direct3D 9 and 11: a g++ tree of its own (every
+# library position-independent, the devices compiled by wineg++) builds each device's two test
+# programs, and CTest runs them, the Winelib ones under wine64 with a prefix made once in the
+# tree and a virtual screen of their own.
 wine_d3d9() {
   CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
-    -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests
-  ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error -R 'KavriWinePrefix|GfxDeviceD3D9'
+    -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests \
+    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests
+  ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error \
+    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11'
 }
 
 stage setup bash scripts/setup.sh
@@ -161,9 +164,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests asan_tests
 
-# 8 s a target keeps CI within its half hour on two cores with every target fuzzed; longer
-# campaigns run with scripts/run-fuzzers.sh on their own.
-KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-8}"
+# 224 s of fuzzing shared among the targets (8 s each of the 28 it was set for) keeps CI within
+# its half hour on two cores with every target fuzzed; KAVRI_FUZZ_SECONDS gives each target that
+# time instead. Longer campaigns run with scripts/run-fuzzers.sh on their own.
+if [ -n "${KAVRI_FUZZ_SECONDS:-}" ]; then
+  KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "$KAVRI_FUZZ_SECONDS"
+else
+  KAVRI_FUZZ_BUILD=build/asan KAVRI_FUZZ_TOTAL_SECONDS=224 stage fuzz bash scripts/run-fuzzers.sh
+fi
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer

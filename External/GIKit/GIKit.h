@@ -165,8 +165,8 @@ public:
     int GetSystemUpdateCounter(const Guid& guid) const;
     // How many systems the next update solves; flushes first.
     size_t CountSystemsDue() const;
-    // Solves the systems whose counters are due (split into contiguous runs of systems, one a
-    // thread, the owning thread waiting for all of them), then lights the probe sets that need it
+    // Solves the systems whose counters are due (each taken whole by the next free thread, the
+    // owning thread waiting for all of them), then lights the probe sets that need it
     // (every one when a system was solved or removed); counts the updates.
     void Update();
     uint64_t GetUpdateCount() const { return m_UpdateCount; }

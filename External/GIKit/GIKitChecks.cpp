@@ -30,8 +30,13 @@ bool CheckLight(const Light& light)
 {
     if (!IsFinite(light.position) || !IsFinite(light.direction) || !std::isfinite(light.color.r) ||
         !std::isfinite(light.color.g) || !std::isfinite(light.color.b) || !std::isfinite(light.spotAngle) ||
-        !std::isfinite(light.innerSpotAngle))
+        !std::isfinite(light.innerSpotAngle) || !std::isfinite(light.range) || light.range < 0.0f)
         return false;
+    if (light.falloff[0] != 0.0f || light.falloff[1] != 0.0f)
+        return false;
+    for (float f : light.falloff)
+        if (!std::isfinite(f) || f < 0.0f)
+            return false;
     switch (light.type)
     {
         case LightType::kPoint: return true;

@@ -15,6 +15,7 @@ constexpr size_t kMaxPatchesPerSystem = 4096;
 bool CheckSystem(const SystemData& system, std::string& fault);
 bool IsFinite(const Vec3& v);
 // Whether a light can shine: finite values, a unit direction (within 1e-3) for directional and
-// spot lights, a spot light's angles 0 < inner <= outer < pi.
+// spot lights, a spot light's angles 0 < inner <= outer < pi, a range not negative and a falloff
+// table whose reserved entries are 0 and whose samples are not negative.
 bool CheckLight(const Light& light);
 } // namespace GIKit

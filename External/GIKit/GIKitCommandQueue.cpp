@@ -1,29 +1,8 @@
 #include "External/GIKit/GIKitCommandQueue.h"
-#include <chrono>
 #include <system_error>
 
 namespace GIKit
 {
-namespace
-{
-// A thread about to sleep on the queue first watches for what it waits for this long: the owner
-// enqueues the update's solve right after a flush and waits for it at once, and a thread put to
-// sleep can take a scheduler tick to wake on a busy machine.
-constexpr std::chrono::microseconds kWatchBeforeSleeping{50};
-
-template<class Ready> bool WatchFor(Ready ready)
-{
-    const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleeping;
-    while (!ready())
-    {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-} // namespace
-
 CommandQueue::CommandQueue(bool threaded)
 {
     if (!threaded)
@@ -66,17 +45,12 @@ void CommandQueue::Enqueue(std::unique_ptr<Command> command)
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Pending.push_back(std::move(command));
         ++m_Enqueued;
-        m_EnqueuedSeen.store(m_Enqueued, std::memory_order_release);
     }
     m_Wake.notify_one();
 }
 
 void CommandQueue::Flush()
 {
-    // Only this thread enqueues, so the count it waits for is its own.
-    const uint64_t enqueued = m_EnqueuedSeen.load(std::memory_order_relaxed);
-    if (m_Thread.joinable() && WatchFor([&] { return m_ExecutedSeen.load(std::memory_order_acquire) == enqueued; }))
-        return;
     std::unique_lock<std::mutex> lock(m_Mutex);
     m_Drained.wait(lock, [this] { return m_Executed == m_Enqueued; });
 }
@@ -86,13 +60,6 @@ void CommandQueue::Run()
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;)
     {
-        if (m_Pending.empty() && !m_Quit)
-        {
-            const uint64_t executed = m_Executed;
-            lock.unlock();
-            WatchFor([&] { return m_EnqueuedSeen.load(std::memory_order_acquire) != executed; });
-            lock.lock();
-        }
         m_Wake.wait(lock, [this] { return m_Quit || !m_Pending.empty(); });
         // Quitting executes what is still queued first: nothing enqueued is lost.
         if (m_Pending.empty())
@@ -104,7 +71,6 @@ void CommandQueue::Run()
         command.reset(); // what the command owned goes on this thread, before the flush returns
         lock.lock();
         ++m_Executed;
-        m_ExecutedSeen.store(m_Executed, std::memory_order_release);
         if (m_Executed == m_Enqueued)
             m_Drained.notify_all();
     }

@@ -6,11 +6,10 @@
 //
 // Flush returns once every command enqueued before it has been executed: after it, and until the
 // next enqueue, the consumer touches nothing, so the producer may read what the commands wrote.
-// Destroying the queue executes what is still queued, then stops its thread. A thread about to
-// sleep on the queue (the consumer with nothing queued, the producer in Flush) first watches for
-// up to 50 us, yielding: the owner enqueues the update's solve right after a flush and waits for
-// it, and a sleeping thread can take a scheduler tick to wake on a busy machine.
-#include <atomic>
+// Destroying the queue executes what is still queued, then stops its thread. A thread with
+// nothing to do sleeps at once (the consumer with nothing queued, the producer in Flush): on a
+// loaded machine a thread that watches for work instead takes the processor from the ones that
+// have it, the owner's among them.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -65,8 +64,6 @@ private:
     std::condition_variable m_Drained; // the last queued command was executed
     std::deque<std::unique_ptr<Command>> m_Pending;
     uint64_t m_Enqueued = 0, m_Executed = 0;
-    // The two counts again, for a thread about to sleep to watch a short while first (below).
-    std::atomic<uint64_t> m_EnqueuedSeen{0}, m_ExecutedSeen{0};
     bool m_Quit = false;
     std::thread m_Thread;
 };

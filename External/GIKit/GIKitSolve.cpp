@@ -1,12 +1,19 @@
 #include "External/GIKit/GIKitSolve.h"
 #include <algorithm>
 #include <cmath>
+#include "External/GIKit/GIKitOccluders.h"
 
 namespace GIKit
 {
 namespace
 {
 constexpr float kMinPointLightDistanceSquared = 1e-4f;
+// How far a shadow ray starts off its patch's surface, and how near the light it stops: a patch
+// must not hide behind its own surface, nor a light behind the surface it sits on.
+constexpr float kShadowLift = 0.01f;
+constexpr float kShadowEndMargin = 0.005f;
+// How far a directional light's shadow rays look: past any scene the kit holds.
+constexpr float kDirectionalShadowDistance = 1e6f;
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -176,13 +183,36 @@ std::vector<float> ComputeFormFactors(const SystemData& system)
     return factors;
 }
 
+float RangeFalloff(const Light& light, float distance)
+{
+    if (!(light.range > 0.0f))
+        return 0.0f;
+    const float x = distance / light.range * float(Light::kFalloffSamples - 1);
+    if (!(x < float(Light::kFalloffSamples - 1)))
+        return 0.0f;
+    const int k = int(x);
+    const float t = x - float(k);
+    return light.falloff[size_t(2 + k)] * (1.0f - t) + light.falloff[size_t(3 + k)] * t;
+}
+
 namespace
 {
-void AddDirectLight(const Patch& patch, const Light& light, Rgb& direct)
+bool Shadowed(const Patch& patch, const Vec3& towardsLight, float distance, const Occluders* occluders)
+{
+    if (occluders == nullptr || occluders->IsEmpty())
+        return false;
+    const Vec3 from = {patch.position.x + patch.normal.x * kShadowLift, patch.position.y + patch.normal.y * kShadowLift,
+                       patch.position.z + patch.normal.z * kShadowLift};
+    return occluders->Blocks(from, towardsLight, distance - kShadowEndMargin);
+}
+
+void AddDirectLight(const Patch& patch, const Light& light, const Occluders* occluders, Rgb& direct)
 {
     if (light.type == LightType::kDirectional)
     {
-        AddScaled(direct, light.color, std::max(0.0f, -Dot(patch.normal, light.direction)));
+        const float cosine = -Dot(patch.normal, light.direction);
+        if (cosine > 0.0f && !Shadowed(patch, Scale(light.direction, -1.0f), kDirectionalShadowDistance, occluders))
+            AddScaled(direct, light.color, cosine);
         return;
     }
     const Vec3 toLight = Sub(light.position, patch.position);
@@ -194,15 +224,19 @@ void AddDirectLight(const Patch& patch, const Light& light, Rgb& direct)
     float cone = 1.0f;
     if (light.type == LightType::kSpot)
         cone = SpotConeFactor(light, -Dot(light.direction, toLight) / distance);
-    AddScaled(direct, light.color, cone * cosine / std::max(r2, kMinPointLightDistanceSquared));
+    const float falloff =
+        light.range > 0.0f ? RangeFalloff(light, distance) : 1.0f / std::max(r2, kMinPointLightDistanceSquared);
+    const float amount = cone * cosine * falloff;
+    if (amount > 0.0f && !Shadowed(patch, Scale(toLight, 1.0f / distance), distance, occluders))
+        AddScaled(direct, light.color, amount);
 }
 } // namespace
 
-Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
+Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights, const Occluders* occluders)
 {
     Rgb direct;
     for (const Light& light : lights)
-        AddDirectLight(patch, light, direct);
+        AddDirectLight(patch, light, occluders, direct);
     return direct;
 }
 
@@ -211,7 +245,7 @@ bool LightReaches(const Light& light, const SystemData& system)
     for (const Patch& patch : system.patches)
     {
         Rgb direct;
-        AddDirectLight(patch, light, direct);
+        AddDirectLight(patch, light, nullptr, direct);
         if (direct.r != 0.0f || direct.g != 0.0f || direct.b != 0.0f)
             return true;
     }
@@ -222,7 +256,7 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
                     const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
                     std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale,
                     std::vector<Rgb>* inputLighting, std::vector<DirectionSum>* directions,
-                    const std::vector<float>* directionFactors)
+                    const std::vector<float>* directionFactors, const Occluders* occluders)
 {
     std::vector<float> madeDirectionFactors, luminance;
     if (directions != nullptr && (directionFactors == nullptr || directionFactors->size() != formFactors.size()))
@@ -239,7 +273,7 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
         directions->assign(n, DirectionSum());
     for (size_t i = 0; i < n; ++i)
     {
-        Rgb direct = DirectLight(system.patches[i], lights);
+        Rgb direct = DirectLight(system.patches[i], lights, occluders);
         if (i < environment.size())
             AddScaled(direct, environment[i], 1.0f);
         if (inputLighting != nullptr)

@@ -4,7 +4,12 @@
 // Direct light at a patch with normal n: a directional light of colour c travelling along d gives
 // c max(0, n . -d); a point light at q gives c max(0, n . l) / max(r^2, 1e-4), l the unit vector
 // from the patch to q at distance r (a light counts as 1 cm across, so no patch takes unbounded
-// light; one exactly at q takes none). A spot light is a point light times its cone factor:
+// light; one exactly at q takes none). A point light with a range R gives c max(0, n . l) f(r / R)
+// instead, f the light's falloff table read linearly between its samples at 0, 1/12 .. 1 of the
+// range and 0 from the range on (RangeFalloff). A patch takes no light from a light its
+// occluders (GIKitOccluders.h) hide: the ray from the patch, lifted 1 cm off its surface, towards
+// the light (a directional light's far away against d, a point light's up to 5 mm short of it)
+// crosses a disc. A spot light is a point light times its cone factor:
 // with t the cosine of the angle between its direction and the unit vector from q to the patch,
 // co = cos(spotAngle / 2) and ci = cos(innerSpotAngle / 2), the factor is
 // clamp((t - co) / (ci - co), 0, 1) (1 inside the inner cone, 0 outside the cone; a step at co
@@ -59,18 +64,23 @@ Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal
 std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::vector<float>& formFactors);
 // n x n form factors, row i the patch that receives.
 std::vector<float> ComputeFormFactors(const SystemData& system);
-Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
-// Whether the light gives any patch of the system direct light (a channel not 0): a light that
-// reaches none of its patches changes nothing of the system's solve.
+class Occluders;
+// f(r / R) above: the share of a ranged light left at that distance (0 without a range).
+float RangeFalloff(const Light& light, float distance);
+// occluders: what may hide the lights, or null for nothing.
+Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights, const Occluders* occluders = nullptr);
+// Whether the light gives any patch of the system direct light (a channel not 0), occluders
+// left out: a light that reaches none of its patches changes nothing of the system's solve.
 bool LightReaches(const Light& light, const SystemData& system);
 // indirect: each patch's indirect irradiance; radiosity: each patch's total outgoing light,
 // albedo x (direct + indirect) + emission, which probes see. environment and emission: one a
 // patch, or empty for none. bounces >= 0. When given, inputLighting receives each patch's direct
 // light with the environment's (the light its albedo reflects first) and directions each
 // patch's DirectionSum, from directionFactors (ComputeDirectionFactors; made here when null).
+// occluders: what hides the lights from the patches, or null for nothing.
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
                     std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale = 1.0f,
                     std::vector<Rgb>* inputLighting = nullptr, std::vector<DirectionSum>* directions = nullptr,
-                    const std::vector<float>* directionFactors = nullptr);
+                    const std::vector<float>* directionFactors = nullptr, const Occluders* occluders = nullptr);
 } // namespace GIKit

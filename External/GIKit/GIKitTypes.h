@@ -3,6 +3,7 @@
 // them. A patch is a small flat piece of a system's surface with one albedo; it owns one texel of
 // the system's output atlas. Positions and directions are world-space; a patch's normal is unit
 // length and its area positive (the system file and AddSystem check both).
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct EnvironmentCube
 enum class LightType : uint32_t
 {
     kDirectional = 0, // lights along direction, everywhere alike
-    kPoint = 1,       // from position, falling off with the square of the distance
+    kPoint = 1,       // from position, falling off with distance (below)
     kSpot = 2,        // a point light within a cone about direction
 };
 
@@ -82,5 +83,13 @@ struct Light
     // radians (0 < inner <= outer < pi); between the two its light fades (GIKitSolve.h).
     float spotAngle = 0;
     float innerSpotAngle = 0;
+    // Point and spot lights: how far they reach. 0: unbounded, falling off with the square of the
+    // distance. Above 0: falling off by the falloff table and dark from the range on.
+    float range = 0;
+    // With a range: entries 0 and 1 reserved (0); entry 2 + k the fraction of the light left at
+    // k / 12 of the range (k = 0..12), linear between samples (GIKitSolve.h).
+    static constexpr int kFalloffEntries = 15;
+    static constexpr int kFalloffSamples = 13;
+    std::array<float, kFalloffEntries> falloff = {};
 };
 } // namespace GIKit

@@ -1,5 +1,6 @@
 #include "External/GIKit/GIKitWorker.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include "External/GIKit/GIKitSolve.h"
@@ -69,14 +70,33 @@ void Worker::RequestSolveOfAllProbeSets()
 
 void Worker::AddSystem(const Guid& guid, SystemData data, std::unique_ptr<SystemOutputs> outputs)
 {
-    if (m_Systems.count(guid) == 0)
-        m_Systems[guid] = std::make_unique<BaseSystem>(guid, std::move(data), std::move(outputs));
+    if (m_Systems.count(guid) != 0)
+        return;
+    m_Systems[guid] = std::make_unique<BaseSystem>(guid, std::move(data), std::move(outputs));
+    RebuildOccluders();
 }
 
 void Worker::RemoveSystem(const Guid& guid)
 {
-    if (m_Systems.erase(guid) != 0)
-        RequestSolveOfAllProbeSets(); // its light leaves the probes
+    if (m_Systems.erase(guid) == 0)
+        return;
+    RequestSolveOfAllProbeSets(); // its light leaves the probes
+    RebuildOccluders();
+}
+
+void Worker::RebuildOccluders()
+{
+    std::vector<const SystemData*> systems;
+    for (const auto& entry : m_Systems)
+        systems.push_back(&entry.second->m_Data);
+    m_Occluders.Build(systems);
+    for (auto& entry : m_Systems)
+        for (const auto& light : m_Lights)
+            if (LightReaches(light.second, entry.second->m_Data))
+            {
+                entry.second->RequestSolve();
+                break;
+            }
 }
 
 void Worker::SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo)
@@ -197,11 +217,13 @@ void Worker::Solve()
     IThreadGroup* group = m_Settings.threadGroup;
     const int groupThreads = group != nullptr ? std::clamp(group->GetThreadCount(), 1, kMaxSolveThreads) : 0;
     const size_t workers = std::min(size_t(group != nullptr ? groupThreads : m_Settings.workers), systems.size());
-    auto solveRun = [&](size_t worker) {
-        if (worker >= workers)
-            return;
-        const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
-        for (size_t i = begin; i < end; ++i)
+    // Each thread takes the next system not yet taken until none is left, so a thread the machine
+    // holds back leaves its share to the others; each system is solved by one thread alone, so
+    // the results are the same whoever takes it.
+    std::atomic<size_t> next{0};
+    auto solveSome = [&](size_t) {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < systems.size();
+             i = next.fetch_add(1, std::memory_order_relaxed))
         {
             SolveSystem(*systems[i], lights);
             WriteSystemOutput(*systems[i]);
@@ -210,15 +232,15 @@ void Worker::Solve()
     if (group != nullptr && workers > 0)
         group->RunOnAllThreads([&](int thread) {
             if (thread >= 0)
-                solveRun(size_t(thread));
+                solveSome(size_t(thread));
         });
     else
     {
         std::vector<std::thread> threads;
         for (size_t worker = 1; worker < workers; ++worker)
-            threads.emplace_back(solveRun, worker);
+            threads.emplace_back(solveSome, worker);
         if (workers > 0)
-            solveRun(0);
+            solveSome(0);
         for (std::thread& thread : threads)
             thread.join();
     }
@@ -300,7 +322,7 @@ void Worker::SolveSystem(BaseSystem& system, const std::vector<Light>& lights) c
         system.m_DirectionFactors = ComputeDirectionFactors(system.m_Data, system.m_FormFactors);
     SolveRadiosity(system.m_Data, system.m_FormFactors, lights, system.m_Environment, system.m_Emission,
                    m_Settings.bounces, indirect, system.m_Radiosity, m_Settings.bounceScale, &system.m_InputLighting,
-                   directional ? &directions : nullptr, &system.m_DirectionFactors);
+                   directional ? &directions : nullptr, &system.m_DirectionFactors, &m_Occluders);
     const uint32_t width = system.m_Data.atlasWidth;
     std::fill(system.m_Atlas.begin(), system.m_Atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)

@@ -6,7 +6,8 @@
 // drained (GIKit.h). Engine commands reach it through Runtime::EnqueueWorkerCommand and find
 // objects by GUID here.
 //
-// What asks for a solve: a system added (and its probe sets' lighting, below); a system's albedo,
+// What asks for a solve: a system added or removed, for itself and every system a light reaches
+// (its patches may hide the lights from the others' or cease to); a system's albedo,
 // emission or visibility; a light set or removed, for every system it lights before or after
 // (LightReaches, GIKitSolve.h); the environment, the bounces, the bounce scale, the directional
 // output and the output encoding, for every system; a system solved or removed asks every probe
@@ -17,6 +18,7 @@
 #include <vector>
 #include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitObjects.h"
+#include "External/GIKit/GIKitOccluders.h"
 #include "External/GIKit/GIKitThreads.h"
 
 namespace GIKit
@@ -83,14 +85,17 @@ private:
 
     // An update in three steps. BeginUpdate, on the owning thread with the queue drained: picks
     // the systems whose counters are due (in GUID order) and asks their outputs where they go this
-    // update. Solve, a command: solves them, split into contiguous runs one a thread (each system
-    // by one thread alone, so every split gives the same results), lights the probe sets due and
+    // update. Solve, a command: solves them, each taken whole by the next free thread (one
+    // thread a system, so whoever solves it gives the same results), lights the probe sets due and
     // counts the solves. EndUpdate, on the owning thread drained again: commits the outputs written.
     void BeginUpdate();
     void Solve();
     void EndUpdate();
 
     void RequestSolveOfAllSystems();
+    // The occluders made again from every system held, and a solve asked of every system a light
+    // reaches.
+    void RebuildOccluders();
     void RequestSolveOfAllProbeSets();
     // The solve of one system into its radiosity and atlas, with the lights in GUID order.
     void SolveSystem(BaseSystem& system, const std::vector<Light>& lights) const;
@@ -103,6 +108,7 @@ private:
     std::map<Guid, std::unique_ptr<BaseSystem>> m_Systems;
     std::map<Guid, std::unique_ptr<BaseProbeSet>> m_ProbeSets;
     std::map<Guid, Light> m_Lights;
+    Occluders m_Occluders; // every system's patches
     EnvironmentCube m_Environment;
     uint64_t m_EnvironmentVersion = 1; // counts the environment's changes; systems catch up
     SolveSettings m_Settings;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
@@ -15,6 +16,20 @@ constexpr int kSpotLight = 0, kDirectionalLight = 1, kPointLight = 2;
 float GIKitInnerSpotAngle(float spotAngleRadians)
 {
     return 2.0f * std::atan(0.71875f * std::tan(spotAngleRadians * 0.5f));
+}
+
+const std::array<float, GIKit::Light::kFalloffEntries>& GIKitFalloffTable()
+{
+    static const std::array<float, GIKit::Light::kFalloffEntries> table = [] {
+        std::array<float, GIKit::Light::kFalloffEntries> made = {};
+        for (int k = 0; k < GIKit::Light::kFalloffSamples; ++k)
+        {
+            const float at = float(k) / float(GIKit::Light::kFalloffSamples - 1);
+            made[size_t(2 + k)] = LightAttenuateNormalized(at * at);
+        }
+        return made;
+    }();
+    return table;
 }
 
 bool BuildGIKitLight(const Light& light, GIKit::Light& out)
@@ -34,8 +49,13 @@ bool BuildGIKitLight(const Light& light, GIKit::Light& out)
     }
     if (type == kPointLight || type == kSpotLight)
     {
+        // A light of no range lights nothing (the kit would take range 0 as unbounded).
+        if (!(light.GetRange() > 0.0f))
+            return false;
         const Vector3f position = transform->GetPosition();
         built.position = {position.x, position.y, position.z};
+        built.range = light.GetRange();
+        built.falloff = GIKitFalloffTable();
     }
     built.type = type == kDirectionalLight ? GIKit::LightType::kDirectional
                  : type == kPointLight     ? GIKit::LightType::kPoint

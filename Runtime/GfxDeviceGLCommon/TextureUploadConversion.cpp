@@ -249,6 +249,13 @@ bool ConvertTextureImageForDevice(const uint8_t* source, int sourceFormat, int w
 {
     if (usageMode == 0 && colorSpace != 2)
         return false;
+    return ConvertPackedTextureImage(source, sourceFormat, width, height, destinationFormat, usageMode, destination,
+                                     outRowBytes);
+}
+
+bool ConvertPackedTextureImage(const uint8_t* source, int sourceFormat, int width, int height, int destinationFormat,
+                               int usageMode, std::vector<uint8_t>& destination, int& outRowBytes)
+{
     const PackedLayout* from = FindPackedLayout(sourceFormat);
     const PackedLayout* to = FindPackedLayout(destinationFormat);
     if (from == nullptr || to == nullptr || width <= 0 || height <= 0)

@@ -38,5 +38,10 @@ void DecodeRGBMToDoubleLDRInRGBA32(int width, int height, uint8_t* rgba32, int r
 bool CanConvertTextureFormatForUpload(int format);
 bool ConvertTextureImageForDevice(const uint8_t* source, int sourceFormat, int width, int height, int destinationFormat,
                                   int usageMode, int colorSpace, std::vector<uint8_t>& destination, int& outRowBytes);
+// The same conversion for every usage mode and colour space (a device whose storage format
+// differs from the source's converts even plain levels); false for a format without a packed
+// layout here.
+bool ConvertPackedTextureImage(const uint8_t* source, int sourceFormat, int width, int height, int destinationFormat,
+                               int usageMode, std::vector<uint8_t>& destination, int& outRowBytes);
 // Decodes the 4 x 4 block of the format at `block` into 16 RGBA32 pixels, rows top first.
 void DecodeDXTBlock(int format, const uint8_t* block, uint8_t (&pixels)[16][4]);

@@ -102,8 +102,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void MonoManager::MainThreadCleanup()
 {
-    s_ClassIDToVTable = nullptr;
-    s_ClassIDToVTableCount = 0;
+    WithdrawClassIDToVTable();
     Super::MainThreadCleanup();
 }
 
@@ -260,10 +259,18 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly()
 void MonoManager::CleanupClassIDMaps()
 {
     ClearClassTables();
+    WithdrawClassIDToVTable();
     m_ClassIDToVTable.clear();
+    ClearCommonScriptingClasses(m_CommonClasses);
+}
+
+void MonoManager::WithdrawClassIDToVTable()
+{
+    // Only the table this manager published: another manager's stays in use.
+    if (s_ClassIDToVTable != m_ClassIDToVTable.data())
+        return;
     s_ClassIDToVTable = nullptr;
     s_ClassIDToVTableCount = 0;
-    ClearCommonScriptingClasses(m_CommonClasses);
 }
 
 MonoClass* MonoManager::FindEngineObjectClass() const

@@ -89,6 +89,8 @@ protected:
     MonoClass* FindEngineObjectClass() const override;
 
 private:
+    // Unpublishes the process-wide vtable table when it is this manager's.
+    void WithdrawClassIDToVTable();
     AssemblyLoadFailure BeginReloadAssembly();
     AssemblyLoadFailure EndReloadAssembly(const dynamic_bitset& mask);
     void RunClassLibraryInitializer();

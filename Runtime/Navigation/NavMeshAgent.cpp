@@ -11,6 +11,7 @@
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshScriptQueries.h"
 #include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -22,6 +23,9 @@ namespace
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kMinAgentSize = 1e-5f;
 constexpr float kMaxAgentSpeed = 1e15f;
+// The base point stays within this of the Transform: further, the agent's place on the mesh says
+// nothing of where its game object stands.
+constexpr float kMaxBaseOffset = 1e6f;
 constexpr float kTwoPi = 6.2831854820251465f;
 constexpr float kPi = 3.1415927410125732f;
 bool s_IgnoreTransformChanges = false;
@@ -97,6 +101,18 @@ void NavMeshAgent::Reset()
 
 void NavMeshAgent::CheckConsistency()
 {
+    // Numbers no step can use (not finite, or a base point further than the Transform could say
+    // anything of) are replaced, with one warning naming the agent and the field; the ranges
+    // below then clamp as for any value.
+    m_Speed = CheckLoadedFinite(*this, "speed", m_Speed, 3.5f);
+    m_StoppingDistance = CheckLoadedFinite(*this, "stoppingDistance", m_StoppingDistance, 0.0f);
+    m_Acceleration = CheckLoadedFinite(*this, "acceleration", m_Acceleration, 8.0f);
+    m_AngularSpeed = CheckLoadedFinite(*this, "angularSpeed", m_AngularSpeed, 120.0f);
+    m_Height = CheckLoadedFinite(*this, "height", m_Height, 2.0f);
+    m_Radius = CheckLoadedFinite(*this, "radius", m_Radius, 0.5f);
+    m_BaseOffset = CheckLoadedFloat(
+        *this, "baseOffset", m_BaseOffset, -kMaxBaseOffset, kMaxBaseOffset,
+        std::isfinite(m_BaseOffset) ? std::clamp(m_BaseOffset, -kMaxBaseOffset, kMaxBaseOffset) : 0.0f);
     m_AvoidancePriority = std::clamp(m_AvoidancePriority, 0, 99);
     m_Speed = m_Speed > 0.0f ? std::min(m_Speed, kMaxAgentSpeed) : 0.0f;
     if (!(m_StoppingDistance > 0.0f))

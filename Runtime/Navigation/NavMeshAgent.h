@@ -11,7 +11,8 @@
 //   NavMesh." and answer false, 0, nothing or +inf (remaining distance).
 // - Settings are kept within their ranges by CheckConsistency (priority 0..99, speed 0..1e15,
 //   non-negative acceleration, angular speed and stopping distance, radius and height at least
-//   1e-5) and pushed to the crowd agent after every change.
+//   1e-5, base offset within ±1e6) and pushed to the crowd agent after every change; a value
+//   that is not a finite number takes its default first, with a warning naming the field.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Navigation/CrowdManager.h"

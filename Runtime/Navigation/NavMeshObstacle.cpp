@@ -6,6 +6,7 @@
 #include "Runtime/Navigation/NavMeshLocalBounds.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/ObstacleShape.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -16,6 +17,7 @@
 namespace
 {
 constexpr float kMinExtent = 1e-5f;
+constexpr float kLargestStoredSize = 1e6f;
 constexpr double kStillFraction = 0.10000000149011612;
 constexpr uint32_t kSupportsVelocityMessages = 32;
 
@@ -84,6 +86,17 @@ void NavMeshObstacle::SmartReset()
 
 void NavMeshObstacle::CheckConsistency()
 {
+    // Numbers no carving or avoidance can use are replaced, with one warning naming the obstacle
+    // and the field: not finite, or a centre or size beyond 1e6.
+    const auto checked = [this](const char* field, float value, float replacement) {
+        return CheckLoadedFloat(*this, field, value, -kLargestStoredSize, kLargestStoredSize, replacement);
+    };
+    m_Center = Vector3f(checked("center.x", m_Center.x, 0.0f), checked("center.y", m_Center.y, 0.0f),
+                        checked("center.z", m_Center.z, 0.0f));
+    m_Extents = Vector3f(checked("extents.x", m_Extents.x, 0.5f), checked("extents.y", m_Extents.y, 1.0f),
+                         checked("extents.z", m_Extents.z, 0.5f));
+    m_MoveThreshold = checked("moveThreshold", m_MoveThreshold, 0.1f);
+    m_TimeToStationary = checked("timeToStationary", m_TimeToStationary, 0.5f);
     if (m_Shape != kBox)
         m_Shape = kCapsule;
     m_Extents =

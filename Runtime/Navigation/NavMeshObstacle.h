@@ -6,7 +6,8 @@
 //
 // Invariants:
 // - The shape is 0 (capsule) or 1 (box); every extent is above 1e-5; the move threshold and the
-//   time to stationary are not negative (CheckConsistency).
+//   time to stationary are not negative (CheckConsistency); after loading, the centre, extents,
+//   threshold and time are finite and within ±1e6 (otherwise defaults, with a warning).
 // - Change flags: bit 0 position, bit 1 rotation, bit 2 scale changed since the snapshot, bit 3
 //   settings changed (the next update takes a new snapshot and raises the version).
 #include <cstdint>

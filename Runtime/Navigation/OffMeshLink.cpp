@@ -1,6 +1,6 @@
 #include "Runtime/Navigation/OffMeshLink.h"
-#include <limits>
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -23,6 +23,13 @@ OffMeshLink::OffMeshLink(MemLabelId label, ObjectCreationMode mode)
       m_StartSnapshot(m_EndSnapshot), m_SnapRadius(0.5f), m_CostOverride(-1.0f), m_AreaIndex(0), m_ManagerIndex(-1),
       m_AutoUpdatePositions(false), m_NeedsUpdate(false), m_BiDirectional(true), m_Activated(true)
 {
+}
+
+void OffMeshLink::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // A cost that is no number would reach every path search through the link; -1 is the area's.
+    m_CostOverride = CheckLoadedFinite(*this, "costOverride", m_CostOverride, -1.0f);
 }
 
 void OffMeshLink::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -9,6 +9,7 @@
 // - The connection reference is 0 while the link has no connection: either transform missing, the
 //   "Not Walkable" area (1), no navigation mesh, or no polygon near an end.
 // - Each rebuild makes a new connection reference; the manager moves agents crossing the old one.
+// - A loaded cost override is a finite number (otherwise -1, the area's cost, with a warning).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Navigation/PolyRef.h"
@@ -25,6 +26,7 @@ class OffMeshLink : public Behaviour
 public:
     OffMeshLink(MemLabelId label, ObjectCreationMode mode);
 
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;

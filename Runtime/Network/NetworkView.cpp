@@ -4,7 +4,7 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkScriptSerialization.h"
+#include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -13,21 +13,6 @@
 
 namespace
 {
-const float kPositionDelta = 1e-5f;
-const float kRotationDelta = 1e-4f;
-
-void SerializeTransform(Transform& transform, BitstreamPacker& packer)
-{
-    Vector3f position = transform.GetLocalPosition();
-    Quaternionf rotation = transform.GetLocalRotation();
-    Vector3f scale = transform.GetLocalScale();
-    packer.Serialize(position, kPositionDelta);
-    packer.Serialize(rotation, kRotationDelta);
-    packer.Serialize(scale, kPositionDelta);
-    if (packer.IsReading() && packer.NoError())
-        transform.SetLocalTRS(position, rotation, scale);
-}
-
 void SetBit(std::vector<bool>& bits, unsigned slot, bool value)
 {
     if (slot >= bits.size())
@@ -164,14 +149,7 @@ bool NetworkView::SetPlayerScope(int playerID, bool relevant)
 bool NetworkView::SerializeObserved(BitstreamPacker& packer, const NetworkMessageInfo& info)
 {
     Kavri::Component* observed = GetObserved();
-    if (observed == nullptr)
-        return false;
-    if (observed->IsDerivedFrom<Transform>())
-    {
-        SerializeTransform(*static_cast<Transform*>(observed), packer);
-        return true;
-    }
-    return SerializeScriptState(*observed, packer, info);
+    return observed != nullptr && SerializeObservedState(*observed, packer, info);
 }
 
 bool NetworkView::PackState(NetKit::BitStream& stream, std::vector<uint8_t>* newState,

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Particles/StoredNumberChecks.h"
 
 using namespace Particles;
 
@@ -243,7 +244,8 @@ void ParticleSystem::UpdateJob(void* system)
 template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    m_Core->settings.Transfer(transfer);
+    // The settings are clamped once every record is read, after unusable numbers are reported.
+    m_Core->settings.TransferFields(transfer);
     // The module records in their stored order.
     ParticleSystemCore& core = *m_Core;
     transfer.Transfer(core.initialModule, "InitialModule");
@@ -264,6 +266,8 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.subModule, "SubModule");
     if (transfer.IsReading())
     {
+        ReplaceUnusableStoredNumbers(*this, core);
+        core.settings.CheckConsistency();
         m_Core->runtime.scriptModified = true;
         m_Core->runtime.fastForwardable = ComputeFastForwardable();
     }

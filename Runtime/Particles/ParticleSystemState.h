@@ -29,8 +29,15 @@ struct ParticleSystemSettings
     void CheckConsistency();
 
     // The eight fields in their order, with no alignment after the four bools (the module
-    // records that follow align themselves).
+    // records that follow align themselves); read values are clamped.
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferFields(transfer);
+        if (transfer.IsReading())
+            CheckConsistency();
+    }
+    // The fields alone, for an owner that reports unusable values before they are clamped.
+    template<class TransferFunction> void TransferFields(TransferFunction& transfer)
     {
         transfer.Transfer(lengthInSec, "lengthInSec");
         transfer.Transfer(startDelay, "startDelay");
@@ -40,8 +47,6 @@ struct ParticleSystemSettings
         transfer.Transfer(prewarm, "prewarm");
         transfer.Transfer(playOnAwake, "playOnAwake");
         transfer.Transfer(moveWithTransform, "moveWithTransform");
-        if (transfer.IsReading())
-            CheckConsistency();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "External/PhysicsKit/KitController.h"
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -162,6 +163,23 @@ void CharacterController::SmartReset()
         SetRadius(0.5f);
         SetHeight(2);
     }
+}
+
+void CharacterController::CheckConsistency()
+{
+    Super::CheckConsistency();
+    constexpr float kLargest = 1e6f;
+    const auto checked = [this](const char* field, float value, float replacement) {
+        return CheckLoadedFloat(*this, field, value, -kLargest, kLargest, replacement);
+    };
+    m_Height = checked("height", m_Height, 2.0f);
+    m_Radius = checked("radius", m_Radius, 0.3f);
+    m_SlopeLimit = checked("slopeLimit", m_SlopeLimit, 45.0f);
+    m_StepOffset = checked("stepOffset", m_StepOffset, 0.3f);
+    m_SkinWidth = checked("skinWidth", m_SkinWidth, 0.08f);
+    m_MinMoveDistance = checked("minMoveDistance", m_MinMoveDistance, 0.001f);
+    m_Center = Vector3f(checked("center.x", m_Center.x, 0.0f), checked("center.y", m_Center.y, 0.0f),
+                        checked("center.z", m_Center.z, 0.0f));
 }
 
 void CharacterController::AwakeFromLoad(AwakeFromLoadMode mode)

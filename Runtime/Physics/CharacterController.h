@@ -70,6 +70,10 @@ public:
     int GetCollisionFlags() const { return m_LastCollisionFlags; }
     const Vector3f& GetVelocity() const { return m_MoveVelocity; }
 
+    // Loaded sizes, limits and centre that are no numbers or beyond ±1e6 take their defaults, each
+    // with one warning naming the controller and the field.
+    void CheckConsistency() override;
+
     void SetRadius(float radius);
     float GetRadius() const { return m_Radius; }
     void SetHeight(float height);

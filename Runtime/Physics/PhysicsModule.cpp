@@ -21,15 +21,17 @@ namespace
 class PhysicsModule final : public IPhysics
 {
 public:
-    void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override
+    void SetRigidbodyState(Kavri::Component& component, const RigidbodyState& state) override
     {
+        Rigidbody& body = static_cast<Rigidbody&>(component);
         body.SetPosition(state.position);
         body.SetRotation(state.rotation);
         body.SetVelocity(state.velocity);
         body.SetAngularVelocity(state.angularVelocity);
     }
-    RigidbodyState GetRigidbodyState(const Rigidbody& body) override
+    RigidbodyState GetRigidbodyState(const Kavri::Component& component) override
     {
+        const Rigidbody& body = static_cast<const Rigidbody&>(component);
         RigidbodyState state;
         state.position = body.GetPosition();
         state.rotation = body.GetRotation();

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics2D/ColliderFitting.h"
 #include "Runtime/Physics2D/ConvexPolygon.h"
@@ -38,8 +39,8 @@ void BoxCollider2D::SmartReset()
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFiniteSize(m_Size))
-        m_Size = Vector2f(1, 1);
+    m_Size = Vector2f(CheckLoadedFinite(*this, "size.x", m_Size.x, 1.0f),
+                      CheckLoadedFinite(*this, "size.y", m_Size.y, 1.0f));
     m_Size = Vector2f(std::max(m_Size.x, kMinimumSize), std::max(m_Size.y, kMinimumSize));
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics2D/ColliderFitting.h"
@@ -42,7 +43,7 @@ void CircleCollider2D::SmartReset()
 void CircleCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Radius = ClampedRadius(m_Radius);
+    m_Radius = ClampedRadius(CheckLoadedFinite(*this, "radius", m_Radius, 0.5f));
 }
 
 void CircleCollider2D::SetRadius(float radius)

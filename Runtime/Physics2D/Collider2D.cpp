@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -91,6 +92,13 @@ void Collider2D::InitializeClass()
                                               kIntMessageParameter);
     Kavri::GameObject::RegisterMessageHandler(ClassID(Collider2D), kLayerChanged, &HandleLayerChanged,
                                               kNoMessageParameter);
+}
+
+void Collider2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Offset = Vector2f(CheckLoadedFinite(*this, "offset.x", m_Offset.x, 0.0f),
+                        CheckLoadedFinite(*this, "offset.y", m_Offset.y, 0.0f));
 }
 
 void Collider2D::Reset()

@@ -52,6 +52,8 @@ public:
     static void InitializeClass();
 
     void Reset() override;
+    // A loaded offset that is no number becomes (0, 0), with a warning naming the collider.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Deactivate(DeactivateOperation operation) override;
     void MainThreadCleanup() override;

@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include <box2d/box2d.h>
 #include <cmath>
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/AnimatorMoveData.h"
@@ -162,10 +163,12 @@ void Rigidbody2D::Reset()
 void Rigidbody2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    SetMass(m_Mass);
-    SetDrag(m_LinearDrag);
-    SetAngularDrag(m_AngularDrag);
-    SetGravityScale(m_GravityScale);
+    // Numbers that are no numbers take their defaults with one warning naming the body and the
+    // field; the setters then clamp the ranges.
+    SetMass(CheckLoadedFinite(*this, "mass", m_Mass, kDefaultMass));
+    SetDrag(CheckLoadedFinite(*this, "linearDrag", m_LinearDrag, 0.0f));
+    SetAngularDrag(CheckLoadedFinite(*this, "angularDrag", m_AngularDrag, kDefaultAngularDrag));
+    SetGravityScale(CheckLoadedFinite(*this, "gravityScale", m_GravityScale, 1.0f));
     SetInterpolation(m_Interpolate);
     SetSleepingMode(m_SleepingMode);
     SetCollisionDetection(m_CollisionDetection);

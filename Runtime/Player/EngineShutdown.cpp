@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
@@ -140,7 +141,11 @@ bool PlayerPrepareQuit(bool force)
         return false;
 
     // Audio: IAudio::StopOutput.
-    // Networking: the network manager and the master-server interface disconnect.
+    // Networking: the network manager and the master-server interface disconnect, so that the
+    // peers hear of it now rather than by their connection's time-out.
+    for (int slot : {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface})
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            static_cast<GameManager*>(manager)->NetworkOnApplicationQuit();
     SetScreenForQuit();
     StopPreloadManagerIfRunning();
     return true;

@@ -31,6 +31,26 @@ std::shared_ptr<RuntimeShader> NoRuntimeShader() { return nullptr; }
 
 const char* NameForMessages(const std::string& name) { return name.empty() ? "<unknown shader>" : name.c_str(); }
 
+// The parameters and channels a sub-program's text declares ("Bind", "Vector", "Matrix",
+// "SetTexture"), for programs that do not name their registers themselves.
+void DeclareBindings(const ParsedSubProgram& parsed, Tintral::SubProgram& sub)
+{
+    if (parsed.values.empty() && parsed.textures.empty() && parsed.channels.GetTargetMap() == 0)
+        return;
+    GpuProgramParameters parameters;
+    for (const ParsedSubProgram::ValueParameter& value : parsed.values)
+    {
+        if (value.matrix)
+            parameters.AddMatrixParam(value.name.c_str(), value.index, value.count, 4, -1, nullptr);
+        else
+            parameters.AddValueParam(value.name.c_str(), value.index, 1, 1, value.count,
+                                     value.kind == 0 || value.kind == 3, -1, nullptr);
+    }
+    for (const ParsedSubProgram::TextureParameter& texture : parsed.textures)
+        parameters.AddTextureParam(texture.name.c_str(), texture.index, nullptr);
+    sub.SetDeclaredBindings(parameters, parsed.channels);
+}
+
 // Gives every program slot of the shader's passes its variant list on the current device;
 // passes shared with another shader keep the list they have.
 void CreateProgramVariantLists(RuntimeShader& shader)
@@ -50,6 +70,7 @@ void CreateProgramVariantLists(RuntimeShader& shader)
                     auto* sub = KAVRI_NEW(Tintral::SubProgram, kMemShader)(variant.parsed.source.c_str(),
                                                                            shader.name.c_str(), nullptr);
                     sub->SetKeywords(variant.parsed.keywords);
+                    DeclareBindings(variant.parsed, *sub);
                     if (first)
                         sub->EnsureCompiled();
                     first = false;

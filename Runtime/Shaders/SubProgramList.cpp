@@ -54,11 +54,24 @@ SubProgram::SubProgram(const KavriStr& source, const KavriStr& debugName, Shader
 
 SubProgram::~SubProgram() { ReleaseCompiled(); }
 
+void SubProgram::SetDeclaredBindings(const GpuProgramParameters& parameters, const ChannelAssigns& channels)
+{
+    if (m_Parameters != nullptr)
+        *m_Parameters = parameters;
+    m_Channels = channels;
+    m_HasDeclaredBindings = true;
+}
+
 void SubProgram::EnsureCompiled()
 {
     if (m_Program != nullptr || !IsGfxDevice())
         return;
     GpuProgramCreation output;
+    if (m_HasDeclaredBindings && m_Parameters != nullptr)
+    {
+        output.parameters = *m_Parameters;
+        output.channels = m_Channels;
+    }
     output.ownerNames = m_OwnerNames;
     output.debugName = m_DebugName.c_str();
     GfxDevice& device = GetGfxDevice();

@@ -33,6 +33,9 @@ public:
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 
+    // The parameters and channel bindings the pass's text declares for this variant (programs
+    // whose texts do not name them, as Direct3D assembly): creation starts from them.
+    void SetDeclaredBindings(const GpuProgramParameters& parameters, const ChannelAssigns& channels);
     // Creates the device program once; the source and debug name are dropped when it worked.
     void EnsureCompiled();
     // Destroys the device program (on the current device, or the given one) and the parameters
@@ -57,6 +60,7 @@ private:
     KavriStr m_Source;
     KavriStr m_DebugName;
     ShaderPropertyNameSet* m_OwnerNames;
+    bool m_HasDeclaredBindings = false;
 };
 
 // Releases the variant's program and deletes it: what a device does in DestroySubProgram.

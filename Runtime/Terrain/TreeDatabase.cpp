@@ -323,8 +323,78 @@ int TreeDatabase::RemoveInvalidTrees()
 
 void TreeDatabase::ValidateTrees() { RemoveInvalidTrees(); }
 
+namespace
+{
+constexpr float kLargestTreeScale = 10000.0f;
+
+// Replaces the field of each record when the check refuses it; answers how many were replaced.
+template<class Record>
+int ReplaceEach(std::vector<Record>& records, float Record::*field, bool (*usable)(float), float replacement)
+{
+    int replaced = 0;
+    for (Record& record : records)
+        if (!usable(record.*field))
+        {
+            record.*field = replacement;
+            ++replaced;
+        }
+    return replaced;
+}
+
+bool IsFiniteTreeNumber(float value) { return std::isfinite(value); }
+bool IsUsableScale(float value) { return std::isfinite(value) && std::fabs(value) <= kLargestTreeScale; }
+} // namespace
+
+void TreeDatabase::ReplaceUnusableTreeNumbers()
+{
+    struct Field
+    {
+        const char* name;
+        int replaced;
+        const char* what; // what was wrong with the stored values
+        float replacement;
+    };
+    int positions = 0;
+    for (TreeInstance& tree : m_TreeInstances)
+    {
+        bool replaced = false;
+        // The validation's clamp then takes each axis into [0, 1].
+        for (int axis = 0; axis < 3; ++axis)
+            if (!std::isfinite(tree.position[axis]))
+            {
+                tree.position[axis] = 0;
+                replaced = true;
+            }
+        positions += replaced;
+    }
+    const Field fields[] = {
+        {"position", positions, "not a finite number", 0},
+        {"widthScale", ReplaceEach(m_TreeInstances, &TreeInstance::widthScale, &IsUsableScale, 1.0f),
+         "not a finite number or beyond 10000", 1},
+        {"heightScale", ReplaceEach(m_TreeInstances, &TreeInstance::heightScale, &IsUsableScale, 1.0f),
+         "not a finite number or beyond 10000", 1},
+        {"rotation", ReplaceEach(m_TreeInstances, &TreeInstance::rotation, &IsFiniteTreeNumber, 0.0f),
+         "not a finite number", 0},
+    };
+    const int bendFactors = ReplaceEach(m_TreePrototypes, &TreePrototype::bendFactor, &IsFiniteTreeNumber, 1.0f);
+    if (m_SourceData == nullptr)
+        return;
+    for (const Field& field : fields)
+        if (field.replaced != 0)
+            WarningStringObject(Format("TerrainData '%s': the stored %s of %d trees is %s; %g is used.",
+                                       m_SourceData->GetName(), field.name, field.replaced, field.what,
+                                       double(field.replacement)),
+                                m_SourceData->GetInstanceID());
+    if (bendFactors != 0)
+        WarningStringObject(Format("TerrainData '%s': the stored bendFactor of %d tree prototypes is not a finite "
+                                   "number; 1 is used.",
+                                   m_SourceData->GetName(), bendFactors),
+                            m_SourceData->GetInstanceID());
+}
+
 void TreeDatabase::CheckLoadedData()
 {
+    ReplaceUnusableTreeNumbers();
     const int removed = RemoveInvalidTrees();
     if (removed == 0 || m_SourceData == nullptr)
         return;

@@ -102,7 +102,10 @@ public:
     // Clamps every position into [0, 1] and erases the trees of missing prototypes, with one
     // error per distinct missing index, ascending.
     void ValidateTrees();
-    // Loaded data: as ValidateTrees, with a warning naming the asset when trees are dropped.
+    // Loaded data: as ValidateTrees, with a warning naming the asset when trees are dropped; a
+    // tree position, scale or rotation or a prototype's bend factor that is not a finite number
+    // (scales: or beyond 10000) takes its default first, with one warning a field naming the asset
+    // and how many trees had it.
     void CheckLoadedData();
     // Puts every tree's foot on the heightmap.
     void RecalculateTreePositions();
@@ -121,6 +124,7 @@ public:
 
 private:
     int RemoveInvalidTrees();
+    void ReplaceUnusableTreeNumbers();
     void NotifyUsers(int flags);
 
     const Object* m_SourceData;

@@ -387,6 +387,20 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
     ASSERT_EQ(240, image.height);
 }
 
+// Each probe's pixel within the channel tolerance of its colour.
+void ExpectProbes(const RGBImage& image, const std::vector<PixelProbe>& probes)
+{
+    for (const PixelProbe& probe : probes)
+    {
+        ASSERT_TRUE(probe.x < image.width && probe.y < image.height);
+        const uint8_t* pixel = &image.rgb[(size_t(probe.y) * size_t(image.width) + size_t(probe.x)) * 3];
+        const int expectedRGB[3] = {probe.r, probe.g, probe.b};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], expectedRGB[channel], kChannelTolerance)
+                << "channel " << channel << " of pixel (" << probe.x << ", " << probe.y << ")";
+    }
+}
+
 void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device = kOpenGL)
 {
     const DeviceNote* note = ESFrameNote(c, device);
@@ -398,15 +412,7 @@ void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device
     RGBImage actual, expected;
     ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(c.game, c.description != nullptr ? c.description : "", c.frame, folder,
                                                 frame, actual, c.arguments, nullptr, device));
-    for (const PixelProbe& probe : note != nullptr && !note->probes.empty() ? note->probes : c.probes)
-    {
-        ASSERT_TRUE(probe.x < actual.width && probe.y < actual.height);
-        const uint8_t* pixel = &actual.rgb[(size_t(probe.y) * size_t(actual.width) + size_t(probe.x)) * 3];
-        const int expectedRGB[3] = {probe.r, probe.g, probe.b};
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(pixel[channel], expectedRGB[channel], kChannelTolerance)
-                << "channel " << channel << " of pixel (" << probe.x << ", " << probe.y << ")";
-    }
+    ExpectProbes(actual, note != nullptr && !note->probes.empty() ? note->probes : c.probes);
     if (c.check != nullptr)
         c.check(actual);
     if (note != nullptr && note->check != nullptr)
@@ -2990,6 +2996,40 @@ GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
 }
 } // namespace
 
+// Games/AnimatorSwaps.json: an Animator's clip swaps a sprite renderer's sprite (the red disc
+// until 0.5 s, the green tile from then on) and turns a quad's unlit colour from red to blue
+// between 0.5 s and 0.6 s, through the renderer's "material." binding and a "Material" curve; it
+// also runs its script's field "speed" from 0 to 2 over the first second, logged after the end.
+// Game time steps by 1/50 s a frame: frame 3 shows the clip's start, frame 60 its end (1.2 s,
+// clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120).
+TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    struct Shot
+    {
+        int frame;
+        PixelProbe sprite, quad;
+    };
+    const Shot shots[] = {{3, {118, 120, 230, 70, 40}, {202, 120, 255, 0, 0}},
+                          {60, {118, 120, 90, 200, 90}, {202, 120, 0, 0, 255}}};
+    for (const Shot& shot : shots)
+    {
+        SCOPED_TRACE(shot.frame);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(
+            RunBuiltGameToFrame("AnimatorSwaps", "", shot.frame, folder, frame, image, {}, &output));
+        ExpectProbes(image, {shot.sprite, shot.quad});
+        EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+        if (shot.frame == 60)
+            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00")) << output;
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+}
+
 // Games/RealtimeGI.json: two white walls of the default diffuse material in one realtime GI system
 // (8 x 8 texels each), on a black ambient, seen face on by an orthographic camera of half-height
 // 1.5 (80 pixels a unit: x = 160 + 80 X, y = 120 - 80 Y). The back wall (z 1, facing the camera)
@@ -3013,9 +3053,10 @@ GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
 // times colour, kept at most 0.97 and written as a byte (white: 247 / 255). In
 // Games/RealtimeGITinted.json the side wall's material is cyan (0.6, 1, 1): its red albedo, 153 /
 // 255, leaves the bounce 153 / 247 of the white one's. In Games/RealtimeGISpot.json the light is a
-// red spot of 90 degrees at the origin pointing +X: it lights a disc of the side wall (fading
-// from its inner cone, 2 atan(0.71875 tan 45 degrees), to its edge at 45 degrees), and the back
-// wall and the ball lie outside its cone, so they show the bounce alone.
+// red spot of 90 degrees and range 10 at the origin pointing +X: it lights a disc of the side wall
+// (falling off with distance as the engine's lights do, and fading from its inner cone,
+// 2 atan(0.71875 tan 45 degrees), to its edge at 45 degrees), and the back wall and the ball lie
+// outside its cone, so they show the bounce alone.
 TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 {
     if (!VirtualXServer::Available())
@@ -3071,6 +3112,15 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
             red.type = GIKit::LightType::kSpot; // at the origin
             red.spotAngle = g.spotAngle;
             red.innerSpotAngle = 2 * std::atan(0.71875f * std::tan(g.spotAngle / 2));
+            // Its range of 10, falling off as the engine's lights: 1 / (1 + 25 x), x the squared
+            // share of the range, faded to 0 from x 0.64 to 1, at twelfths of the range.
+            red.range = 10;
+            for (int k = 0; k < GIKit::Light::kFalloffSamples; ++k)
+            {
+                const float x = float(k * k) / 144.0f;
+                red.falloff[size_t(2 + k)] =
+                    x < 0.64f ? 1 / (1 + 25 * x) : 1 / (1 + 25 * x) * (1 - (x - 0.64f) / 0.36f);
+            }
         }
         ASSERT_TRUE(kit.SetLight({1, 1}, red));
         kit.Update();
@@ -3129,6 +3179,49 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     }
     EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
+}
+
+// What stands between keeps light away, judged by the frame alone (no solve of the test's own):
+// Games/RealtimeGIPartition.json is Games/RealtimeGI.json without its ball, with a partition
+// (x 0.5, facing the lit side wall, seen edge-on at pixel column 200) between the side wall and
+// most of the back wall: the back wall left of it shows no red, right of it the side wall's red
+// bounce. Games/RealtimeGIRoof.json: the white back wall (z 1) above a white floor (y -1, facing
+// up, seen edge-on) that a white sun from straight above lights, edge-on to the back wall, so
+// the back wall shows only the floor's bounce; a roof (y 1, facing the sun, seen edge-on) over
+// the floor's left half (x -1..0) shades it, so the back wall's lower left, above the shaded
+// floor, takes far less bounce than its lower right, above the lit one (each the mirror of the
+// other: without the roof's shade the two would be alike).
+TEST(PlayerRealtimeGIFrame, WhatStandsBetweenALightOrALitWallAndASurfaceKeepsItsLightAway)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const auto redAt = [](const RGBImage& image, int x, int y) {
+        return int(image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3]);
+    };
+    {
+        SCOPED_TRACE("RealtimeGIPartition");
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("RealtimeGIPartition", "", 3, folder, frame, image, {}, &output));
+        for (const int x : {110, 190}) // X -0.625 and 0.375, left of the partition
+            EXPECT_LE(redAt(image, x, 110), 3) << "pixel (" << x << ", 110), hidden from the lit wall\n" << output;
+        EXPECT_GE(redAt(image, 225, 110), 20) << "pixel (225, 110), between the partition and the lit wall";
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+    {
+        SCOPED_TRACE("RealtimeGIRoof");
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("RealtimeGIRoof", "", 3, folder, frame, image, {}, &output));
+        const int shaded = redAt(image, 120, 180), lit = redAt(image, 200, 180); // X -0.5 and 0.5, Y -0.75
+        EXPECT_GE(lit, 20) << "above the lit floor\n" << output;
+        EXPECT_LT(shaded * 2, lit) << "above the shaded floor";
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
 }
 
 namespace
@@ -3362,9 +3455,12 @@ TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
 // at (-8, 0, -4) in 2 x 1 chunk systems of 4 x 4 texels (a texel 1 x 2 units, the chunks filling
 // the atlas's lower half: scale-offset (1, 0.5, 0, 0)), drawn with its splat passes, and "Far" at
 // (0, 0, -4) in 1 x 2 chunks (a texel 2 x 1 units, the atlas's left half: (0.5, 1, 0, 0)), drawn
-// with its base map (base-map distance 0). A white directional light travels level along +X: it
-// lights the slopes rising with x and misses those falling with x, which face the lit ones across
-// their valleys and take their bounce alone (the ambient light is black). An orthographic camera
+// with its base map (base-map distance 0). A white directional light of intensity 0.8 (0.60 in
+// linear terms, so that no texel's bounce passes white) travels along +X, falling 0.45
+// a unit (24 degrees, less steep than the gentlest slope, 0.5): it lights the slopes rising with x
+// where the ridge before them leaves them in its light (a level light would leave them all in the
+// ridges' shade) and misses those falling with x, which face the lit ones across their valleys and
+// take their bounce alone (the ambient light is black). An orthographic camera
 // looks straight down from y 10 (half-height 6: 20 pixels a unit, x = 160 + 20 X, y = 120 - 20 Z),
 // so each pixel on a falling slope shows the realtime lightmap's texel there. The expected texels
 // are the kit's solve of the systems the builder wrote (their core and visibility files in the data
@@ -3387,7 +3483,7 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
                   {-6.5f, 3, "Near, chunk 0, its last texel row"},
                   {-2.5f, -1, "Near, chunk 1"},
                   {-3.5f, 1, "Near, chunk 1, the ridge side"},
-                  {1, -1.5f, "Far, chunk 0"},
+                  {5, -2.5f, "Far, chunk 0"},
                   {5, 2.5f, "Far, chunk 1"}};
     for (const FrameDevice* device : {&kOpenGL, &kGLES30})
     {
@@ -3426,8 +3522,9 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
         }
         ASSERT_EQ(4u, systems.size()) << "the two chunks of each terrain";
         GIKit::Light sun;
-        sun.direction = {1, 0, 0};
-        sun.color = {1, 1, 1};
+        sun.direction = {0.91192151f, -0.41036468f, 0};
+        const float linear = std::pow((0.8f + 0.055f) / 1.055f, 2.4f); // intensity 0.8 made linear
+        sun.color = {linear, linear, linear};
         ASSERT_TRUE(kit.SetLight({1, 1}, sun));
         kit.Update();
 
@@ -3453,7 +3550,7 @@ TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
             ASSERT_NE(nearest, nullptr) << "a patch over (" << p.x << ", " << p.z << ")";
             const GIKit::Rgb expected = (*kit.GetSystemOutput(
                 owner->guid))[size_t(nearest->texelY) * owner->system.atlasWidth + size_t(nearest->texelX)];
-            ASSERT_GT(expected.r, 0.05f) << "the lit slope across the valley bounces onto it";
+            ASSERT_GT(expected.r, 0.02f) << "the lit slope across the valley bounces onto it";
             texels[i] = expected.r;
             const int x = int(160 + 20 * p.x), y = int(120 - 20 * p.z);
             const uint8_t* pixel = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];

@@ -1,7 +1,9 @@
 // Two real kavri-player processes (batch mode, built with the sanitizers as the tests are) on
 // 127.0.0.1: a server listening on a free port and a client joining it. Each calls a remote
-// procedure of the other with every parameter kind; the server's network view carries its moving
-// transform to the client; the client disconnects and the server hears of it.
+// procedure of the other with every parameter kind; the server's network views carry its moving
+// transform, a rigid body's motion and an animation's state to the client; a network prefab the
+// server instantiates appears on the client under the same view ID and follows the server's copy;
+// the client disconnects and the server hears of it; the server's quit disconnects it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,8 +37,10 @@ int NumberAfter(const std::string& output, const std::string& prefix)
 } // namespace
 
 // Games/NetworkServer.json and NetworkClient.json: an object with a network view (scene view ID 1,
-// reliable delta, observing its transform) and the script Scripts/NetworkPeer.cs, and a follower
-// whose view (scene view ID 2) is unreliable.
+// reliable delta, observing its transform) and the script Scripts/NetworkPeer.cs, a follower
+// whose view (scene view ID 2) is unreliable, a body whose view observes its Rigidbody, a dancer
+// whose view observes its Animation, and the network prefab "Ball" (a view observing its
+// transform and a script that hears OnNetworkInstantiate).
 TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
 {
     const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Network-" + std::to_string(getpid()));
@@ -70,7 +74,10 @@ TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
         "[Net] player connected 1 guid known True",
         ("[Net] server got True 42 1.5 hello server 1 SceneID: 1 Level Prefix: 0 1,2,3 0,0,1,0 1,2,3 7,8 2.5,-1 True "
          "2:2 1,0 AllocatedID: 0 1 from 1"),
+        "[Net] server instantiated Ball(Clone) AllocatedID: 1",
         "[Net] player disconnected 1 at x 5",
+        // Quitting disconnects the server, which tells its own scripts too.
+        "[Net] disconnected Disconnected peer",
     };
     for (const char* line : serverLines)
         EXPECT_NE(std::string::npos, serverOutput.find(line)) << line << "\n" << serverOutput;
@@ -79,6 +86,8 @@ TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
         "[Net] connected as 1 client True",
         ("[Net] client got False -7 0.25 to the client 1 SceneID: 1 Level Prefix: 0 4,5,6 0,0,0,1 4,5 9,8,7 0.5 "
          "False,True 1:1 0,1 SceneID: 1 Level Prefix: 0 1 from 0"),
+        "[Net] ball made by 0 as AllocatedID: 1",
+        "[Net] client copies: Ball(Clone) AllocatedID: 1 at z 5, body velocity 3, dance enabled True weight 0.5",
         "[Net] client copy reached 5 follower 5",
         "[Net] disconnected Disconnected peer Client",
     };

@@ -8,8 +8,6 @@
 
 using namespace DescriptionReading;
 
-namespace
-{
 bool DerivesFrom(int32_t classID, int32_t base)
 {
     for (const ClassTableRow* row = FindClassTableRow(classID); row != nullptr;
@@ -18,6 +16,9 @@ bool DerivesFrom(int32_t classID, int32_t base)
             return true;
     return false;
 }
+
+namespace
+{
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 

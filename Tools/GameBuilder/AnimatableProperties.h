@@ -29,6 +29,10 @@ struct AnimatableClass
     std::vector<AnimatableProperty> properties; // in stored order
 };
 
+// Whether the class table's class is base or derives from it (read from the table: no class need
+// be registered).
+bool DerivesFrom(int32_t classID, int32_t base);
+
 // Every component class the builder writes (the camera and the component table's), in that order.
 const std::vector<AnimatableClass>& AnimatableClasses();
 

@@ -344,6 +344,14 @@ void ReadAnimationClipAssets(const json& given, GameDescription& game)
                 clip.curves.push_back(
                     ReadClipCurve((*curves)[i], place.Inside("curve #" + std::to_string(i + 1)), game));
             CheckSpriteCurvesDiffer(clip, place);
+            // An Animator binds a material property by the renderers' own binding alone.
+            for (size_t i = 0; i < clip.curves.size() && !clip.legacy; ++i)
+                if (!AnimatorTakesMaterialCurve(clip.curves[i].classID, clip.curves[i].property))
+                    place.Inside("curve #" + std::to_string(i + 1))
+                        .FailField("property", "names '" + clip.curves[i].property +
+                                                   "', a material property no Animator animates: a clip with "
+                                                   "\"legacy\" false names one property of the renderer's "
+                                                   "materials, with '.x' to '.w' or '.r' to '.a' for one component");
         }
         if (const json* events = Find(entry, "events"))
         {

@@ -423,7 +423,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
     Row<NetworkViewDescription>(
         "NetworkView", kClassIDNetworkView, 1, true, ReadNetworkViewComponent,
         [](const ComponentWriteContext& context, const NetworkViewDescription&, ObjectDataBuilder& out) {
-            WriteNetworkViewComponent(context.scene, context.object, context.gameObject, out);
+            WriteNetworkViewComponent(context.scene, context.layout, context.object, context.gameObject, out);
         }),
     Row<OffMeshLinkDescription>(
         "OffMeshLink", kClassIDOffMeshLink, 3, true, ReadOffMeshLinkComponent,

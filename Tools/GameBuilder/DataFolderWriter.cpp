@@ -25,6 +25,7 @@
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
+#include "Tools/GameBuilder/NetworkPrefabAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
@@ -65,6 +66,13 @@ bool SaveFile(const SerializedFileWriter& writer, const fs::path& path, std::str
         return false;
     }
     return true;
+}
+
+// The network prefabs' first path ID in "resources.assets", after the tree prefabs.
+int64_t NetworkPrefabsFirstPathID(const GameDescription& game)
+{
+    const int64_t treePrefabs = TreePrefabsFirstPathID(game);
+    return game.hasTreePrefabs ? LayOutScene(game.treePrefabs, treePrefabs).end : treePrefabs;
 }
 
 // The global managers take path IDs 1 to kGlobalManagerCount, one per global slot of the
@@ -124,6 +132,7 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
     // The script mapper names the built-in shaders (in the built-in resources) and the game's.
     const int32_t builtinFile = file.AddExternal(kBuiltinResourcesPathInPlayer);
+    const std::vector<NetworkPrefab> networkPrefabs = NetworkPrefabs(game, NetworkPrefabsFirstPathID(game));
 
     struct Manager
     {
@@ -152,9 +161,9 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         {kClassIDQualitySettings, "QualitySettings",
          [&](ObjectDataBuilder& out) { WriteQualitySettings(game.quality, out); }},
         {kClassIDResourceManager, "ResourceManager",
-         [&](ObjectDataBuilder& out) { WriteResourceManager(game, resourcesFile, out); }},
+         [&](ObjectDataBuilder& out) { WriteResourceManager(game, resourcesFile, networkPrefabs, out); }},
         {kClassIDNetworkManager, "NetworkManager",
-         [&](ObjectDataBuilder& out) { WriteNetworkManager(game.settings, out); }},
+         [&](ObjectDataBuilder& out) { WriteNetworkManager(game.settings, resourcesFile, networkPrefabs, out); }},
         {kClassIDMasterServerInterface, "MasterServerInterface", nullptr},
         {kClassIDNavMeshAreas, "NavMeshAreas", [&](ObjectDataBuilder& out) { WriteNavMeshAreas(out); }},
         {kClassIDPhysics2DSettings, "Physics2DSettings",
@@ -262,6 +271,13 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     if (game.hasTreePrefabs)
         WriteSceneObjects(game.treePrefabs, game, scripts, resources.AddExternal("mainData"),
                           TreePrefabsFirstPathID(game), resources, 0);
+    if (game.hasNetworkPrefabs)
+    {
+        const int32_t mainData = resources.FindExternal("mainData");
+        WriteSceneObjects(game.networkPrefabs, game, scripts,
+                          mainData != 0 ? mainData : resources.AddExternal("mainData"), NetworkPrefabsFirstPathID(game),
+                          resources, 0);
+    }
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -6,6 +6,9 @@
 
 int32_t PlaceholderReferences::Add(int32_t fileIndex, int64_t pathID)
 {
+    for (size_t i = 0; i < m_Stored.size(); ++i)
+        if (m_Stored[i].localSerializedFileIndex == fileIndex && m_Stored[i].localIdentifierInFile == pathID)
+            return int32_t(i + 1);
     m_Stored.push_back(LocalSerializedObjectIdentifier{fileIndex, pathID});
     return int32_t(m_Stored.size());
 }

@@ -15,7 +15,8 @@ class SerializedFileWriter;
 class PlaceholderReferences final : public SerializedObjectIdentifierRemapper
 {
 public:
-    // The placeholder instance ID that stands for the object at pathID of file fileIndex.
+    // The placeholder instance ID that stands for the object at pathID of file fileIndex (the same
+    // one each time it is asked for: references to one object compare equal).
     int32_t Add(int32_t fileIndex, int64_t pathID);
     void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
                                                      LocalSerializedObjectIdentifier& identifier) override;

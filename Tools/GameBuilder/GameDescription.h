@@ -480,6 +480,11 @@ struct GameDescription
     // after the terrains, each root object with its children one prefab.
     bool hasTreePrefabs = false;
     SceneDescription treePrefabs;
+    // The prefabs scripts make copies of on every peer with Network.Instantiate
+    // ("networkPrefabs"): game objects stored in the resources after the tree prefabs, each root
+    // object with its children one prefab, loaded by its name with Resources.Load.
+    bool hasNetworkPrefabs = false;
+    SceneDescription networkPrefabs;
     std::vector<TextAssetDescription> textAssets;
     std::vector<TextureAssetDescription> textures;                       // stored after the text assets
     std::vector<MeshDescription> meshes;                                 // after the text assets in the resources file

@@ -3,6 +3,8 @@
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/Joint2DWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
+#include "Tools/GameBuilder/NetworkComponentWriters.h"
+#include "Tools/GameBuilder/NetworkPrefabAssets.h"
 #include "Tools/GameBuilder/NavMeshComponentWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/UIWriters.h"
@@ -535,6 +537,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     CheckOffMeshLinkEnds(scene);
     CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
+    CheckNetworkViewsObserved(scene);
     for (const GameObjectDescription& object : scene.objects)
     {
         const MeshRendererDescription* renderer = FindComponent<MeshRendererDescription>(object);
@@ -573,6 +576,21 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     ResolveRendererReferences(place, scene);
     if (scene.hasRealtimeGI)
         BakeSceneRealtimeGI(game, scene, place);
+}
+
+// Reads the game objects under the description's key, when given, as the objects of a holder of
+// prefabs (each root object with its children one prefab); false when the key is absent.
+bool ReadPrefabHolder(const json& root, const char* key, const char* holderName, const Place& place,
+                      GameDescription& game, SceneDescription& holder)
+{
+    const json* prefabs = Find(root, key);
+    if (prefabs == nullptr)
+        return false;
+    if (!prefabs->is_array() || prefabs->empty())
+        place.FailField(key, "must be a non-empty array of game objects");
+    ReadScene(json{{"name", holderName}, {"objects", *prefabs}}, game, holder);
+    holder.prefabs = true;
+    return true;
 }
 
 // The prefabs and scenes of the asset bundles, read like the game's scenes after them: each goes
@@ -910,17 +928,19 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundleScenes(*bundles, game);
-    if (const json* prefabs = Find(root, "treePrefabs"))
+    if (ReadPrefabHolder(root, "treePrefabs", "Tree prefabs", place, game, game.treePrefabs))
     {
-        if (!prefabs->is_array() || prefabs->empty())
-            place.FailField("treePrefabs", "must be a non-empty array of game objects");
-        ReadScene(json{{"name", "Tree prefabs"}, {"objects", *prefabs}}, game, game.treePrefabs);
-        game.treePrefabs.prefabs = true;
         game.hasTreePrefabs = true;
         for (const GameObjectDescription& object : game.treePrefabs.objects)
             if (!object.scripts.empty())
                 place.FailField("treePrefabs",
                                 "object '" + object.name + "' has script components, which trees cannot carry");
+    }
+    if (ReadPrefabHolder(root, "networkPrefabs", "Network prefabs", place, game, game.networkPrefabs))
+    {
+        game.hasNetworkPrefabs = true;
+        CheckNetworkViewsObserved(game.networkPrefabs);
+        CheckNetworkPrefabNames(game, place);
     }
     if (const json* terrains = Find(root, "terrains"))
         ReadTerrainTrees(*terrains, game);

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/GenericClipCompiler.h"
 #include <algorithm>
+#include <limits>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBuilder.h"
@@ -9,10 +10,84 @@
 #include "Runtime/Animator/Human/HumanPose.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Renderers/BlendShapeAnimationBinding.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/SpriteAnimationBinding.h"
+#include "Tools/GameBuilder/AnimatableProperties.h"
 
 namespace
 {
 constexpr uint8_t kMuscleCustomBindingType = 8; // a humanoid value of the Animator's class
+const char kMaterialPrefix[] = "material.";
+
+// The values the renderers' libraries bind, each on a class and those derived from it: the
+// player binds them by the same custom type, so the attribute is the one its binding makes.
+struct CustomBindingKind
+{
+    int32_t classID;
+    uint8_t customType;
+    const IAnimationBinding& binding;
+};
+
+const std::vector<CustomBindingKind>& CustomBindingKinds()
+{
+    static const RendererMaterialPropertyBinding materialProperty;
+    static const RendererMaterialReferenceBinding materialReference;
+    static const BlendShapeAnimationBinding blendShape;
+    static const SpriteAnimationBinding sprite;
+    static const std::vector<CustomBindingKind> kinds = {
+        {ClassID(Renderer), uint8_t(kRendererMaterialPropertyBinding), materialProperty},
+        {ClassID(Renderer), uint8_t(kRendererMaterialReferenceBinding), materialReference},
+        {ClassID(SkinnedMeshRenderer), uint8_t(kBlendShapeWeightBinding), blendShape},
+        {ClassID(SpriteRenderer), uint8_t(kSpriteBinding), sprite},
+    };
+    return kinds;
+}
+
+// The binding of a curve of the description: path, class and script, then what the class's
+// custom bindings make of the attribute or, for none, the attribute's hash. A "Material" curve
+// animates a property of the renderer's material: the renderers' "material." binding.
+ClipGenericBinding CurveBinding(const KavriStr& path, int32_t classID, const PPtr<Object>& script,
+                                const KavriStr& attribute, bool objectReference)
+{
+    ClipGenericBinding binding;
+    binding.path = ComputeCRC32(path.c_str());
+    binding.script = script;
+    binding.isPPtrCurve = objectReference ? 1 : 0;
+    KavriStr name = attribute;
+    if (classID == ClassID(Material))
+    {
+        classID = ClassID(Renderer);
+        name = KavriStr(kMaterialPrefix) + attribute;
+    }
+    binding.classID = uint16_t(classID);
+    binding.attribute = ComputeCRC32(name.c_str());
+    GenericBinding generic;
+    for (const CustomBindingKind& kind : CustomBindingKinds())
+        if (DerivesFrom(classID, kind.classID) && kind.binding.GenerateBinding(name, objectReference, generic))
+        {
+            binding.customType = kind.customType;
+            binding.attribute = generic.attribute;
+            break;
+        }
+    return binding;
+}
+
+// An object-reference curve as the index of each key's object in the clip's reference table,
+// held from its key to the next (stepped keys).
+AnimationCurve ReferenceIndexCurve(const PPtrCurve& record, std::vector<PPtr<Object>>& table)
+{
+    AnimationCurve made;
+    const float step = std::numeric_limits<float>::infinity();
+    for (const PPtrKeyframe& key : record.curve)
+    {
+        auto found = std::find(table.begin(), table.end(), key.value);
+        if (found == table.end())
+            found = table.insert(table.end(), key.value);
+        made.m_Curve.push_back(AnimationCurve::Keyframe(key.time, float(found - table.begin()), step, step));
+    }
+    return made;
+}
 
 // Component `component` of each key of a vector or quaternion curve as a float curve.
 template<class Curve> AnimationCurve ComponentCurve(const Curve& curve, int component)
@@ -55,6 +130,13 @@ template<class Record> void AddTransformCurves(const std::vector<Record>& record
 }
 } // namespace
 
+bool AnimatorTakesMaterialCurve(int32_t classID, const std::string& property)
+{
+    const bool material = classID == ClassID(Material) ||
+                          (DerivesFrom(classID, ClassID(Renderer)) && property.rfind(kMaterialPrefix, 0) == 0);
+    return !material || CurveBinding(KavriStr(), classID, PPtr<Object>(), property.c_str(), false).customType != 0;
+}
+
 ClipMuscleConstant& CompileGenericClip(AnimationClip& clip)
 {
     CompiledCurves compiled;
@@ -67,11 +149,7 @@ ClipMuscleConstant& CompileGenericClip(AnimationClip& clip)
     {
         if (record.curve.GetKeyCount() == 0)
             continue;
-        ClipGenericBinding binding;
-        binding.path = ComputeCRC32(record.path.c_str());
-        binding.attribute = ComputeCRC32(record.attribute.c_str());
-        binding.script = record.script;
-        binding.classID = uint16_t(record.classID);
+        ClipGenericBinding binding = CurveBinding(record.path, record.classID, record.script, record.attribute, false);
         const int humanoid = record.classID == ClassID(Animator) ? GetClipMuscleCurveIndex(binding.attribute) : -1;
         if (humanoid >= 0)
         {
@@ -80,6 +158,14 @@ ClipMuscleConstant& CompileGenericClip(AnimationClip& clip)
         }
         compiled.bindings.push_back(binding);
         compiled.curves.push_back(record.curve);
+    }
+    std::vector<PPtr<Object>> references;
+    for (const PPtrCurve& record : clip.GetPPtrCurves())
+    {
+        if (record.curve.empty())
+            continue;
+        compiled.bindings.push_back(CurveBinding(record.path, record.classID, record.script, record.attribute, true));
+        compiled.curves.push_back(ReferenceIndexCurve(record, references));
     }
 
     ClipCurveSources sources;
@@ -123,5 +209,6 @@ ClipMuscleConstant& CompileGenericClip(AnimationClip& clip)
         HumanPoseSub(constant.m_DeltaPose, start, stop);
     }
     clip.GetBindingConstant().genericBindings = compiled.bindings;
+    clip.GetBindingConstant().pptrCurveMapping = references;
     return constant;
 }

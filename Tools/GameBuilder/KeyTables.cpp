@@ -42,6 +42,8 @@ constexpr KeyInfo kGameList[] = {
     {"treeWinds", "array", "tree wind assets: the wind behaviour of tree models, named by Tree components"},
     {"terrains", "array", "terrain assets: heightmaps and splat layers"},
     {"treePrefabs", "array of game objects", "the prefabs terrains plant as trees: each root object is one"},
+    {"networkPrefabs", "array of game objects",
+     "the prefabs Network.Instantiate copies: each root object is one, loaded by its name"},
 };
 constexpr KeyInfo kSettingsList[] = {
     {"defaultScreenWidth", "integer", "window width in pixels"},

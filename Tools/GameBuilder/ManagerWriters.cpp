@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
+#include <algorithm>
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Runtime/Input/KeyCodes.h"
 
@@ -118,20 +119,25 @@ void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out)
     out.Float("m_TimeScale", settings.timeScale, kMetaStoredHint);
 }
 
-void WriteNetworkManager(const GameSettings& settings, ObjectDataBuilder& out)
+void WriteNetworkManager(const GameSettings& settings, int32_t resourcesFile, std::vector<NetworkPrefab> prefabs,
+                         ObjectDataBuilder& out)
 {
     out.Int("m_DebugLevel", settings.networkDebugLevel);
     out.Float("m_Sendrate", settings.networkSendRate);
-    // No prefab is registered for network instantiation: an empty map.
+    // Every network prefab under its GUID (the map is stored ordered by the GUID's words).
+    std::sort(prefabs.begin(), prefabs.end(),
+              [](const NetworkPrefab& a, const NetworkPrefab& b) { return a.guid < b.guid; });
     out.Array(
-        "map", "m_AssetToPrefab", 0,
-        [&](size_t) {
+        "map", "m_AssetToPrefab", prefabs.size(),
+        [&](size_t i) {
+            const bool described = i == ObjectDataBuilder::kDescribeElement;
             out.Begin("pair", "data");
             out.Begin("GUID", "first");
-            for (const char* word : {"data[0]", "data[1]", "data[2]", "data[3]"})
-                out.UInt(word, 0);
+            const char* const words[] = {"data[0]", "data[1]", "data[2]", "data[3]"};
+            for (size_t w = 0; w < 4; ++w)
+                out.UInt(words[w], described ? 0 : prefabs[i].guid[w]);
             out.End();
-            out.PPtr("GameObject", "second", 0, 0);
+            out.PPtr("GameObject", "second", described ? 0 : resourcesFile, described ? 0 : prefabs[i].pathID);
             out.End();
         },
         kMetaInnerField);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/NetworkPrefabAssets.h"
 
 class ObjectDataBuilder;
 struct RunOnLoadTables;
@@ -15,8 +16,10 @@ struct RunOnLoadTables;
 // default cursor's texture is.
 void WritePlayerSettings(const GameDescription& game, int32_t resourcesFile, ObjectDataBuilder& out);
 void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out);
-// The network manager's send rate and debug level, and an empty prefab map.
-void WriteNetworkManager(const GameSettings& settings, ObjectDataBuilder& out);
+// The network manager's send rate and debug level, and its map of the network prefabs (in the
+// file resourcesFile) by their GUIDs.
+void WriteNetworkManager(const GameSettings& settings, int32_t resourcesFile, std::vector<NetworkPrefab> prefabs,
+                         ObjectDataBuilder& out);
 // levels: the scene paths in build order.
 void WriteBuildSettings(const GameSettings& settings, const std::vector<std::string>& levels, ObjectDataBuilder& out);
 void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out);

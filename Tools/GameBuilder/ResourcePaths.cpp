@@ -59,5 +59,5 @@ bool HasResourceAssets(const GameDescription& game)
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
            !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty() ||
            !game.physicsMaterials2D.empty() || !game.animatorControllers.empty() || !game.avatars.empty() ||
-           !game.treeWinds.empty() || !game.terrains.empty();
+           !game.treeWinds.empty() || !game.terrains.empty() || game.hasNetworkPrefabs;
 }

@@ -23,7 +23,8 @@ std::string TextAssetName(const TextAssetDescription& asset)
 
 const char* const kResourcesFileName = "resources.assets";
 
-void WriteResourceManager(const GameDescription& game, int32_t resourcesFileIndex, ObjectDataBuilder& out)
+void WriteResourceManager(const GameDescription& game, int32_t resourcesFileIndex,
+                          const std::vector<NetworkPrefab>& networkPrefabs, ObjectDataBuilder& out)
 {
     // The player keeps the container sorted by path; the reader refused paths that clash.
     std::map<std::string, int64_t> container;
@@ -33,6 +34,8 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
         for (size_t i = 0; i < paths.size(); ++i)
             container.emplace(StringToLower(paths[i]), kind.pathID(game, i));
     }
+    for (const NetworkPrefab& prefab : networkPrefabs)
+        container.emplace(StringToLower(prefab.name), prefab.pathID);
     auto entry = container.begin();
     out.Array("map", "m_Container", container.size(), [&](size_t i) {
         const bool described = i == ObjectDataBuilder::kDescribeElement;

@@ -5,7 +5,9 @@
 // Resources.Load.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/NetworkPrefabAssets.h"
 
 class ObjectDataBuilder;
 class SerializedFileWriter;
@@ -14,8 +16,10 @@ class SerializedFileWriter;
 extern const char* const kResourcesFileName;
 
 // The resource manager's fields: the container in path order, each entry pointing into the file
-// that "mainData" knows as resourcesFileIndex; no dependent assets (a text depends on nothing).
-void WriteResourceManager(const GameDescription& game, int32_t resourcesFileIndex, ObjectDataBuilder& out);
+// that "mainData" knows as resourcesFileIndex (the network prefabs by their names among them); no
+// dependent assets (a text depends on nothing).
+void WriteResourceManager(const GameDescription& game, int32_t resourcesFileIndex,
+                          const std::vector<NetworkPrefab>& networkPrefabs, ObjectDataBuilder& out);
 
 // A text asset's fields (the start of a script asset's too): its name, the text and the path of
 // its source file.

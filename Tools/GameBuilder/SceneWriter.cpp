@@ -201,9 +201,15 @@ void WriteScriptComponent(const ScriptComponentDescription& script, int64_t game
 int64_t CollectScriptAssets(const GameDescription& game, int64_t firstPathID, ScriptAssetTable& table)
 {
     int64_t next = firstPathID;
+    std::vector<const SceneDescription*> holders;
     for (const SceneDescription& scene : game.scenes)
+        holders.push_back(&scene);
+    // Network prefabs carry scripts too (those that hear OnNetworkInstantiate and remote calls).
+    if (game.hasNetworkPrefabs)
+        holders.push_back(&game.networkPrefabs);
+    for (const SceneDescription* scene : holders)
     {
-        for (const GameObjectDescription& object : scene.objects)
+        for (const GameObjectDescription& object : scene->objects)
         {
             for (const ScriptComponentDescription& script : object.scripts)
             {

@@ -209,7 +209,8 @@ TEST(GIKitUpdateCounters, AnUpdateSolvesWhatAChangeReachedAndGivesWhatAFullSolve
         {"the directional output", [](Runtime& k) { k.SetDirectionalOutput(true); }, 2, 1},
         {"the output encoding as it was", [](Runtime& k) { k.SetOutputEncoding(5, 1, 1); }, 0, 0},
         {"the worker count", [](Runtime& k) { k.SetWorkerCount(3); }, 0, 0},
-        {"the far room removed", [](Runtime& k) { k.RemoveSystem(kFarRoom); }, 0, 1},
+        {"the far room removed, whose patches may have hidden the lights from the near room",
+         [](Runtime& k) { k.RemoveSystem(kFarRoom); }, 1, 1},
         {"a probe set added",
          [](Runtime& k) {
              k.AddProbeSet(kMoreProbeSet, {{0, 0.5f, 0}});

@@ -190,6 +190,11 @@ TEST(GIKitRuntime, ALightThatCannotShineIsRefused)
         {"a colour not finite", [](Light& l) { l.color.g = INFINITY; }},
         {"a directional light without a direction", [](Light& l) { l = Light(); }},
         {"a type the kit does not know", [](Light& l) { l.type = LightType(7); }},
+        {"a negative range", [](Light& l) { l.range = -1; }},
+        {"a range not finite", [](Light& l) { l.range = INFINITY; }},
+        {"a reserved falloff entry not 0", [](Light& l) { l.falloff[1] = 1; }},
+        {"a negative falloff sample", [](Light& l) { l.falloff[5] = -0.5f; }},
+        {"a falloff sample not finite", [](Light& l) { l.falloff[14] = std::nanf(""); }},
     };
     Runtime kit;
     ASSERT_TRUE(kit.SetLight(kLamp, spot));

@@ -7,15 +7,17 @@ namespace
 class AnimationStateNetworkProvider : public IAnimationStateNetworkProvider
 {
 public:
-    int GetAnimationStateCount(Animation& animation) override
+    int GetAnimationStateCount(Kavri::Component& component) override
     {
+        Animation& animation = static_cast<Animation&>(component);
         if (animation.GetStateCount() == 0)
             animation.BuildAnimationStates();
         return static_cast<int>(animation.GetStateCount());
     }
 
-    void GetAnimationStates(Animation& animation, AnimationStateNetworkRecord* records, int count) override
+    void GetAnimationStates(Kavri::Component& component, AnimationStateNetworkRecord* records, int count) override
     {
+        Animation& animation = static_cast<Animation&>(component);
         if (animation.GetStateCount() == 0)
             animation.BuildAnimationStates();
         const std::vector<AnimationState*>& states = animation.GetStates();
@@ -27,8 +29,9 @@ public:
         }
     }
 
-    void SetAnimationStates(Animation& animation, const AnimationStateNetworkRecord* records, int count) override
+    void SetAnimationStates(Kavri::Component& component, const AnimationStateNetworkRecord* records, int count) override
     {
+        Animation& animation = static_cast<Animation&>(component);
         const std::vector<AnimationState*>& states = animation.GetStates();
         // The caller keeps count within the states; a peer's count beyond them is cut.
         for (int i = 0; i < count && static_cast<size_t>(i) < states.size(); ++i)

@@ -6,6 +6,7 @@
 #include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
+#include "Runtime/Animator/Component/AnimatorRootMotionBone.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -223,13 +224,15 @@ void Animator::BuildBindings()
     const bool human = avatar != nullptr && avatar->IsValid() && avatar->IsHuman();
     // Without bone transforms no transform holds a constant curve's value: every curve is sampled.
     const bool skipConstantCurves = m_AllowConstantClipSamplingOptimization && !human && m_HasTransformHierarchy;
-    if (root == nullptr ||
-        !CreateAnimatorEvaluation(*constant, *bindings, *root, skipConstantCurves, m_EvaluationAllocator, m_Evaluation))
+    const AvatarConstant* avatarConstant = avatar != nullptr && avatar->IsValid() ? avatar->GetAsset() : nullptr;
+    const bool avatarRootMotion = human || AvatarHasRootMotionBone(avatarConstant);
+    if (root == nullptr || !CreateAnimatorEvaluation(*constant, *bindings, *root, skipConstantCurves, avatarRootMotion,
+                                                     m_EvaluationAllocator, m_Evaluation))
         return;
     if (avatar != nullptr)
         avatar->GetUsers().AddUser(m_AvatarUserNode);
-    const AvatarConstant* avatarConstant = avatar != nullptr && avatar->IsValid() ? avatar->GetAsset() : nullptr;
     if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator) ||
+        !BindAnimatorRootMotionBone(m_Evaluation, avatarConstant, m_EvaluationAllocator) ||
         (!m_HasTransformHierarchy &&
          !BindAnimatorSkeletonPose(m_Evaluation, avatarConstant, *root, m_EvaluationAllocator)))
     {

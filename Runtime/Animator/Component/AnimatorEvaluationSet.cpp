@@ -8,6 +8,7 @@
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
+#include "Runtime/Animator/Evaluation/RootMotionBone.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -28,15 +29,15 @@ xform WorldPose(const Transform& transform)
 } // namespace
 
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
-                              Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
-                              AnimatorEvaluationSet& set)
+                              Transform& root, bool skipConstantCurves, bool avatarRootMotion,
+                              RuntimeAllocator& allocator, AnimatorEvaluationSet& set)
 {
     DestroyAnimatorEvaluation(set, allocator);
     const AnimationSet& animationSet = *bindings.m_AnimationSet;
     const ValueArrayConstant& values = *animationSet.m_DynamicValues;
     set.m_ControllerConstant = &controller;
     set.m_AnimationSetBindings = &bindings;
-    set.m_RootMotion = animationSet.m_HasRootMotion;
+    set.m_RootMotion = animationSet.m_HasRootMotion || avatarRootMotion;
     set.m_BoundTargets = BindAnimatorTargets(bindings, root, skipConstantCurves, allocator);
     set.m_AvatarMemory = CreateAvatarMemory(allocator);
     set.m_AnimationSetMemory = CreateAnimationSetMemory(animationSet, skipConstantCurves, allocator);
@@ -83,6 +84,9 @@ bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* 
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
 {
     DestroyAnimatorSkeletonPose(set.m_SkeletonPose, allocator);
+    if (set.m_RootMotionBone != nullptr)
+        allocator.Deallocate(set.m_RootMotionBone->m_Nodes);
+    allocator.Deallocate(set.m_RootMotionBone);
     DestroyHumanEvaluation(set.m_Human, allocator);
     allocator.Deallocate(set.m_AvatarTransforms);
     DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);

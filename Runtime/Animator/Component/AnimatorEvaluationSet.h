@@ -25,6 +25,7 @@ struct AnimatorSkeletonPose;
 struct AvatarMemory;
 struct ControllerConstant;
 struct ControllerMemory;
+struct RootMotionBoneChain;
 
 struct AnimatorEvaluationSet
 {
@@ -37,7 +38,11 @@ struct AnimatorEvaluationSet
     AnimatorBoundTargets* m_BoundTargets = nullptr;
     AvatarInput m_Input;
     AvatarOutput m_Output;
-    bool m_RootMotion = false; // the animation set has root motion: the output carries a motion output
+    // The animation set has root motion, or the avatar is human or has a root-motion bone: the
+    // output carries a motion output.
+    bool m_RootMotion = false;
+    // A generic avatar's root-motion bone (Component/AnimatorRootMotionBone.h).
+    RootMotionBoneChain* m_RootMotionBone = nullptr;
     // With a human avatar (Component/AnimatorHumanoid.h): its constant (owned by the avatar), the
     // humanoid records and the avatar skeleton's transforms, one per node (node 0 the root).
     const AvatarConstant* m_AvatarConstant = nullptr;
@@ -49,13 +54,14 @@ struct AnimatorEvaluationSet
 };
 
 // Binds the controller (a constant that passed its check, and its merged bindings) to the
-// hierarchy below root; the avatar memory's root starts as root's world pose. With
+// hierarchy below root; the avatar memory's root starts as root's world pose. avatarRootMotion:
+// the avatar gives root motion of its own (a human, or a root-motion bone). With
 // skipConstantCurves, clips sample only their varying curves and constant transform bindings
 // that already hold their value are left out. False, with the set left empty, when an allocation
 // fails.
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
-                              Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
-                              AnimatorEvaluationSet& set);
+                              Transform& root, bool skipConstantCurves, bool avatarRootMotion,
+                              RuntimeAllocator& allocator, AnimatorEvaluationSet& set);
 // Without a transform hierarchy: the skeleton pose of the avatar (one with skeleton nodes; any
 // other leaves the set without a pose and answers true; a humanoid's after BindAnimatorHuman,
 // whose solved avatar pose it starts from), its node values starting as

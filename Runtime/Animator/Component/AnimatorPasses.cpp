@@ -59,7 +59,8 @@ void Animator::EvaluateAnimator()
     const ControllerEvaluationContext context{*set.m_ControllerConstant, *set.m_AnimationSetBindings->m_AnimationSet,
                                               *set.m_AnimationSetMemory, *set.m_BoundTargets->m_DefaultValues,
                                               *set.m_ControllerMemory,   *set.m_ControllerWorkspace,
-                                              set.m_RootMotion,          set.m_Human};
+                                              set.m_RootMotion,          set.m_Human,
+                                              set.m_RootMotionBone};
     EvaluateControllerLayers(context, set.m_Input, set.m_Output);
     AnimatorHumanEvaluate(*this);
 

@@ -48,8 +48,9 @@ void DestroyNodePose(Rig::SkeletonPose* pose, RuntimeAllocator& allocator)
     allocator.Deallocate(pose);
 }
 
-// Per node its value slots: the k-th transform binding of a type is the k-th value of that type.
-void FindNodeValueSlots(const Rig::Skeleton& skeleton, const AnimationSetBindings& bindings, int32_t* indices)
+} // namespace
+
+void FindSkeletonNodeValueSlots(const Rig::Skeleton& skeleton, const AnimationSetBindings& bindings, int32_t* indices)
 {
     uint32_t counters[3] = {};
     for (const TransformBinding& binding : bindings.m_TransformBindings)
@@ -64,6 +65,14 @@ void FindNodeValueSlots(const Rig::Skeleton& skeleton, const AnimationSetBinding
             indices[uint32_t(node) * kSkeletonPoseParts + part] = int32_t(slot);
     }
 }
+
+const Rig::SkeletonPose* AvatarRestPose(const AvatarConstant& avatar)
+{
+    return !avatar.m_DefaultPose.IsNull() ? avatar.m_DefaultPose.Get() : avatar.m_AvatarSkeletonPose.Get();
+}
+
+namespace
+{
 
 float4 PartOf(const xform& x, uint32_t part) { return part == 0 ? x.t : part == 1 ? x.q : x.s; }
 
@@ -111,14 +120,6 @@ void FindExposedTransforms(const AvatarConstant& avatar, Transform& avatarRoot, 
     }
 }
 
-// The pose a node's parts without a value take: the avatar's default pose (the bones as they
-// stood when it was built). A generic avatar's configured pose is the identity in every node, so
-// taking it would fold every bone no curve drives onto its parent.
-const Rig::SkeletonPose* RestPoseOf(const AvatarConstant& avatar)
-{
-    return !avatar.m_DefaultPose.IsNull() ? avatar.m_DefaultPose.Get() : avatar.m_AvatarSkeletonPose.Get();
-}
-
 // The local pose from the values (parts without a slot keep the rest pose), node 0 the
 // accumulated root, then the world pose.
 void PoseFromValues(const AnimatorSkeletonPose& pose, const ValueArray& values, const xform& root,
@@ -126,7 +127,7 @@ void PoseFromValues(const AnimatorSkeletonPose& pose, const ValueArray& values, 
 {
     const AvatarConstant& avatar = *pose.m_Avatar;
     const Rig::Skeleton& skeleton = *avatar.m_AvatarSkeleton;
-    const Rig::SkeletonPose* base = pose.m_HumanAvatarPose != nullptr ? pose.m_HumanAvatarPose : RestPoseOf(avatar);
+    const Rig::SkeletonPose* base = pose.m_HumanAvatarPose != nullptr ? pose.m_HumanAvatarPose : AvatarRestPose(avatar);
     const BlobArray<int32_t>& humanNodes = avatar.m_HumanSkeletonReverseIndexArray;
     for (uint32_t node = 1; node < skeleton.m_Count; ++node)
     {
@@ -189,13 +190,13 @@ AnimatorSkeletonPose* CreateAnimatorSkeletonPose(const AvatarConstant& avatar, c
     pose->m_ExposedCount = uint32_t(exposed.size());
     for (uint32_t i = 0; i < pose->m_ExposedCount; ++i)
         pose->m_Exposed[i] = exposed[i];
-    FindNodeValueSlots(skeleton, bindings, pose->m_ValueIndices);
+    FindSkeletonNodeValueSlots(skeleton, bindings, pose->m_ValueIndices);
     return pose;
 }
 
 void FillSkeletonPoseDefaults(const AnimatorSkeletonPose& pose, ValueArray& defaults)
 {
-    if (const Rig::SkeletonPose* rest = RestPoseOf(*pose.m_Avatar))
+    if (const Rig::SkeletonPose* rest = AvatarRestPose(*pose.m_Avatar))
         NodeDefaultsFromPose(*rest, pose.m_ValueIndices, pose.m_Avatar->m_AvatarSkeleton->m_Count, defaults);
 }
 

@@ -44,6 +44,15 @@ struct AnimatorSkeletonPose
     const Rig::SkeletonPose* m_HumanAvatarPose = nullptr;
 };
 
+// Per node of the skeleton its three value slots (position, rotation, scale; -1 for none): the
+// k-th transform binding of a type is the k-th value of that type, and a binding whose path hash
+// is a node's ID drives that node's part. indices holds 3 per node, set to -1 by the caller.
+void FindSkeletonNodeValueSlots(const Rig::Skeleton& skeleton, const AnimationSetBindings& bindings, int32_t* indices);
+// The pose a node's parts without a value take: the avatar's default pose (the bones as they
+// stood when it was built). A generic avatar's configured pose is the identity in every node, so
+// taking it would fold every bone no curve drives onto its parent.
+const Rig::SkeletonPose* AvatarRestPose(const AvatarConstant& avatar);
+
 // Whether an avatar's skeleton can be posed without transforms: it has nodes.
 bool AvatarHasSkeletonNodes(const AvatarConstant* avatar);
 // The pose records, the nodes' value slots of the bindings and the exposed transforms below the

@@ -193,37 +193,30 @@ float4 RotationVector(const float4& q)
     return v * (2.0f * ArcSineFast(std::min(length, 1.0f)) / length);
 }
 
-void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& input, MotionOutput& output,
-                       ClipSamplingMemory& memory)
+void ClipMotionTimes(const ClipMuscleConstant& clip, const ClipMotionInput& input, ClipTime& now, ClipTime& before)
 {
-    output.m_DeltaTime = 0.0f;
-    output.m_Velocity = output.m_AngularVelocity = float4{};
-    output.m_MotionX = output.m_MotionStartX = output.m_MotionStopX = kClipMotionIdentity;
-    const bool motionCurves = ClipHasMotionCurves(clip), rootCurves = ClipHasRootCurves(clip);
-    if ((!motionCurves && !rootCurves) || clip.m_Clip.IsNull())
-        return;
     const float cycleOffset = input.cycleOffset + clip.m_CycleOffset;
     const bool reverse = input.timeScale < 0.0f;
-    const ClipTime now =
-        ComputeClipTime(input.time, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, reverse);
-    const ClipTime before =
+    now = ComputeClipTime(input.time, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, reverse);
+    before =
         ComputeClipTime(input.previousTime, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, reverse);
-    const int first = motionCurves ? kClipMotionCurves : kClipRootCurves;
-    xform start = ClipCurveTransform(clip, memory, first, CurvePlace::Start, 0.0f);
-    xform stop = ClipCurveTransform(clip, memory, first, CurvePlace::Stop, 0.0f);
-    xform previous = ClipCurveTransform(clip, memory, first, CurvePlace::Time, before.seconds);
-    xform current = ClipCurveTransform(clip, memory, first, CurvePlace::Time, now.seconds);
-    if (!motionCurves)
-    {
-        xform* const others[] = {&stop, &previous, &current};
-        GroundAdjustTransforms(clip, start, others, 3, true);
-    }
-    output.m_MotionX = current;
-    output.m_MotionStartX = start;
-    output.m_MotionStopX = stop;
+}
 
-    xform d = ClipDisplacement(clip, input, now.cycles, before.cycles, start, stop, previous, current);
-    if (rootCurves)
+void ClipMotionFromTransforms(const ClipMuscleConstant& clip, const ClipMotionInput& input, ClipMotionTransforms x,
+                              bool groundLaid, bool turnOnly, const ClipTime& now, const ClipTime& before,
+                              MotionOutput& output)
+{
+    if (groundLaid)
+    {
+        xform* const others[] = {&x.stop, &x.previous, &x.current};
+        GroundAdjustTransforms(clip, x.start, others, 3, true);
+    }
+    output.m_MotionX = x.current;
+    output.m_MotionStartX = x.start;
+    output.m_MotionStopX = x.stop;
+
+    xform d = ClipDisplacement(clip, input, now.cycles, before.cycles, x.start, x.stop, x.previous, x.current);
+    if (turnOnly)
     {
         d.q = NormalizeFast(float4{0.0f, d.q.y, 0.0f, d.q.w});
         if (clip.m_LoopBlendPositionY)
@@ -234,4 +227,24 @@ void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& in
             d.q = kClipMotionIdentity.q;
     }
     SetClipMotionVelocities(clip, input, d, output);
+}
+
+void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& input, MotionOutput& output,
+                       ClipSamplingMemory& memory)
+{
+    output.m_DeltaTime = 0.0f;
+    output.m_Velocity = output.m_AngularVelocity = float4{};
+    output.m_MotionX = output.m_MotionStartX = output.m_MotionStopX = kClipMotionIdentity;
+    const bool motionCurves = ClipHasMotionCurves(clip), rootCurves = ClipHasRootCurves(clip);
+    if ((!motionCurves && !rootCurves) || clip.m_Clip.IsNull())
+        return;
+    ClipTime now, before;
+    ClipMotionTimes(clip, input, now, before);
+    const int first = motionCurves ? kClipMotionCurves : kClipRootCurves;
+    ClipMotionTransforms x;
+    x.start = ClipCurveTransform(clip, memory, first, CurvePlace::Start, 0.0f);
+    x.stop = ClipCurveTransform(clip, memory, first, CurvePlace::Stop, 0.0f);
+    x.previous = ClipCurveTransform(clip, memory, first, CurvePlace::Time, before.seconds);
+    x.current = ClipCurveTransform(clip, memory, first, CurvePlace::Time, now.seconds);
+    ClipMotionFromTransforms(clip, input, x, !motionCurves, rootCurves, now, before, output);
 }

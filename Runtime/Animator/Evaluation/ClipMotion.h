@@ -12,11 +12,12 @@
 // heading, and with the loop-blend switches holding the start's heading and place.
 // Displacements keep only their turn about the vertical axis for root-curve clips.
 #include <cstdint>
+#include "Runtime/Animation/AnimationVectorTypes.h"
 
 struct ClipMuscleConstant;
+struct ClipTime;
 struct ClipSamplingMemory;
 struct MotionOutput;
-struct float4;
 
 // A leaf clip's times for one frame.
 struct ClipMotionInput
@@ -25,6 +26,12 @@ struct ClipMotionInput
     float previousTime = 0.0f; // before this frame's step
     float timeScale = 1.0f;    // the leaf's; negative plays the clip backwards
     float cycleOffset = 0.0f;  // the leaf's
+};
+
+// A clip's motion transform at its start, its stop, and the leaf's previous and current time.
+struct ClipMotionTransforms
+{
+    xform start, stop, previous, current;
 };
 
 // Whether any of the seven motion curves (curve names 0 to 6) is animated.
@@ -37,6 +44,16 @@ bool ClipHasRootCurves(const ClipMuscleConstant& clip);
 // motion.
 void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& input, MotionOutput& output,
                        ClipSamplingMemory& memory);
+
+// The leaf's clip times at the state's current and previous normalized time.
+void ClipMotionTimes(const ClipMuscleConstant& clip, const ClipMotionInput& input, ClipTime& now, ClipTime& before);
+// The output's motion transforms, delta time and velocities from the clip's motion transforms
+// (read at the times ClipMotionTimes gives). groundLaid lays them on the ground with the clip's
+// switches, as root curves are; turnOnly keeps the displacement's turn about the vertical axis
+// alone and applies the loop-blend switches to it.
+void ClipMotionFromTransforms(const ClipMuscleConstant& clip, const ClipMotionInput& input, ClipMotionTransforms x,
+                              bool groundLaid, bool turnOnly, const ClipTime& now, const ClipTime& before,
+                              MotionOutput& output);
 
 // The rotation vector (axis times angle) of a unit rotation, with the polynomial arcsine.
 float4 RotationVector(const float4& q);

@@ -17,6 +17,7 @@
 #include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
 #include "Runtime/Animator/Evaluation/LayerBlend.h"
 #include "Runtime/Animator/Evaluation/MotionBlend.h"
+#include "Runtime/Animator/Evaluation/RootMotionBone.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
 #include "Runtime/Animator/Human/HumanPose.h"
 #include "Runtime/Animator/Math/Float4Operators.h"
@@ -95,8 +96,8 @@ void RecordClipPlay(LayerPass& pass, const StateOutput& state, const AnimationSe
 }
 
 // The gravity weight a clip's slot carries: its gravity-weight curve when it has one; else 1
-// without a human (generic root-motion bones are not bound, so a generic avatar has none); else,
-// for a humanoid clip, 1 only when it blends its loop's vertical position.
+// without a human and without a root-motion bone; else 1 only when the clip blends its loop's
+// vertical position.
 float SlotGravityWeight(const ControllerEvaluationContext& context, const AnimationSetClip& clip,
                         const ValueArray& values)
 {
@@ -104,7 +105,7 @@ float SlotGravityWeight(const ControllerEvaluationContext& context, const Animat
     if (g >= 0 && uint32_t(g) < values.m_FloatValues.count && clip.m_FloatIndices != nullptr &&
         clip.m_FloatIndices[g] >= 0)
         return values.m_FloatValues[uint32_t(g)];
-    if (context.human == nullptr)
+    if (context.human == nullptr && context.rootMotionBone == nullptr)
         return 1.0f;
     return clip.m_Constant != nullptr && clip.m_Constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
 }
@@ -171,8 +172,14 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     // The body's motion is the clip's root motion even where the Animator keeps none.
     MotionOutput scratch;
     MotionOutput* humanMotion = human == nullptr ? nullptr : motion != nullptr ? motion : &scratch;
+    // A generic avatar's root-motion bone carries the motion; an additive layer brings none.
+    const RootMotionBoneChain* bone = human == nullptr && motion != nullptr ? context.rootMotionBone : nullptr;
     if (humanMotion != nullptr)
         HumanClipPreviousTransforms(clip, motionInput, *humanMotion, *sampling);
+    else if (bone != nullptr && pass.additive)
+        ClearMotionOutput(*motion);
+    else if (bone != nullptr)
+        RootMotionBoneClipMotion(*bone, slotClip, context.defaults, motionInput, *motion, *sampling);
     else if (motion != nullptr)
         GenericClipMotion(clip, motionInput, *motion, *sampling);
     const ClipTime now = LeafClipTime(clip, state.m_NormalizedTime, cycleOffset, timeScale, clip.m_LoopTime);
@@ -188,9 +195,15 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
         SampleLeafHuman(pass, clip, humanInput, *humanMotion, human->m_SlotPoses[pass.slots], *sampling);
     }
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
-    if (pass.additive || loopBlend)
-    {
+    const bool deltas = pass.additive || loopBlend;
+    if (deltas)
         ClipDeltasToValues(slotClip, bound, *workspace.m_StartValues, *workspace.m_StopValues);
+    // The bone walks in place below the root that its motion moves.
+    if (bone != nullptr && !pass.additive)
+        RebaseRootMotionBoneForClip(*bone, *motion, values, deltas ? workspace.m_StartValues : nullptr,
+                                    deltas ? workspace.m_StopValues : nullptr);
+    if (deltas)
+    {
         if (pass.additive)
             ValueArraySub(*workspace.m_StartValues, values, bound);
         if (loopBlend)

@@ -15,8 +15,9 @@
 // evaluated values; the blended root motion becomes velocities over the frame's delta time.
 //
 // With a human avatar the layers also blend the clips' humanoid curves into the evaluated human
-// pose (slots by weight, layers by body mask and weight); the interrupted transitions' poses, a
-// root-motion bone of the avatar and the feet pass are not evaluated here.
+// pose (slots by weight, layers by body mask and weight); the interrupted transitions' poses and
+// the feet pass are not evaluated here. A generic avatar's root-motion bone gives each clip its
+// motion and walks in place below it (Evaluation/RootMotionBone.h).
 #include <cstdint>
 
 struct AnimationSet;
@@ -27,6 +28,7 @@ struct ControllerConstant;
 struct ControllerMemory;
 struct ControllerWorkspace;
 struct HumanEvaluation;
+struct RootMotionBoneChain;
 struct ValueArray;
 
 // What one Animator evaluates its controller with; the workspace and output were made from the
@@ -43,6 +45,8 @@ struct ControllerEvaluationContext
     // A human avatar's records (Evaluation/HumanEvaluation.h): with them each clip slot also reads
     // its humanoid curves into a pose, the layers blend those into the evaluated human pose.
     HumanEvaluation* human = nullptr;
+    // A generic avatar's root-motion bone as bound to the dynamic values; null without one.
+    const RootMotionBoneChain* rootMotionBone = nullptr;
 };
 
 void EvaluateControllerLayers(const ControllerEvaluationContext& context, const AvatarInput& input,

@@ -167,6 +167,11 @@ AnimationClip* AnimatorRigTest::MakeClip(const std::vector<std::pair<float, floa
     }
     ClipMuscleConstant& constant = clip->CreateCompiledData(4096);
     constant.m_Clip.Set(BuildClip(clip->GetClipMemory(), sources));
+    // Each curve's values at the start and the stop, as a compiled clip keeps them.
+    std::vector<ValueDelta> deltas;
+    for (const AnimationCurve* curve : sources.streamed)
+        deltas.push_back(ValueDelta{curve->Evaluate(0.0f), curve->Evaluate(1.0f)});
+    FillBlobArray(constant.m_ValueArrayDelta, deltas, clip->GetClipMemory());
     constant.m_StopTime = 1.0f;
     constant.m_LoopTime = true;
     return clip;
@@ -258,6 +263,11 @@ AnimatorController* AnimatorRigTest::MakeHumanoidLineController(const std::vecto
     }
     ClipMuscleConstant& constant = clip->CreateCompiledData(4096);
     constant.m_Clip.Set(BuildClip(clip->GetClipMemory(), sources));
+    // Each curve's values at the start and the stop, as a compiled clip keeps them.
+    std::vector<ValueDelta> deltas;
+    for (const AnimationCurve* curve : sources.streamed)
+        deltas.push_back(ValueDelta{curve->Evaluate(0.0f), curve->Evaluate(1.0f)});
+    FillBlobArray(constant.m_ValueArrayDelta, deltas, clip->GetClipMemory());
     constant.m_StopTime = 1.0f;
     constant.m_LoopTime = true;
     // The body's height and heading stay in the pose rather than moving the root.

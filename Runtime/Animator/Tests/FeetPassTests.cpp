@@ -13,6 +13,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/FeetPass.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
+#include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/Float4Operators.h"

@@ -22,6 +22,7 @@ class MeshFilter;
 class Rigidbody;
 namespace Kavri
 {
+class Component;
 class GameObject;
 }
 
@@ -40,8 +41,10 @@ public:
     virtual ~IPhysics() = default;
 
     // Position, rotation, velocity and angular velocity, set in that order through the body.
-    virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) = 0;
-    virtual RigidbodyState GetRigidbodyState(const Rigidbody& body) = 0;
+    // `body` is a Rigidbody component (the caller checks its class: users such as network state
+    // synchronisation see only the component).
+    virtual void SetRigidbodyState(Kavri::Component& body, const RigidbodyState& state) = 0;
+    virtual RigidbodyState GetRigidbodyState(const Kavri::Component& body) = 0;
     virtual Vector3f GetRigidbodyVelocity(const Rigidbody& body) = 0;
     // The velocity of the game object's own body (a component of exactly the class Rigidbody):
     // false, and `velocity` untouched, when it has none (audio sources measure their Doppler

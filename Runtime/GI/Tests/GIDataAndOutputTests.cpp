@@ -366,7 +366,7 @@ TEST_F(GIRuntimeManagerTest, ASpotLightsBounceReachesTheAtlasWhileItsConeHoldsTh
     ASSERT_TRUE(kit.SetLight({3, 4}, light));
     kit.Update();
     const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
-    ASSERT_GT(expected.g, 0.05f) << "the white wall takes the red wall's green";
+    ASSERT_GT(expected.g, 0.01f) << "the white wall takes the red wall's green";
     EXPECT_NEAR(expected.g, AtlasTexel(0, 0).g, expected.g / 100.0f + 0.02f);
 
     // Pointing up, the cone holds neither wall: no light to bounce.
@@ -387,6 +387,7 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
         GIKit::LightType kitType;
         GIKit::Vec3 position, direction;
         float angle, inner;
+        float range = 0;
     } cases[] = {
         {"a spot light",
          0,
@@ -396,7 +397,8 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
          {1, 2, 3},
          {0, -1, 0},
          1.0471976f,
-         2 * std::atan(0.71875f * std::tan(0.5235988f))},
+         2 * std::atan(0.71875f * std::tan(0.5235988f)),
+         7},
         {"a wide spot light",
          0,
          170,
@@ -405,9 +407,10 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
          {1, 2, 3},
          {0, -1, 0},
          170 * pi / 180,
-         2 * std::atan(0.71875f * std::tan(85 * pi / 180))},
+         2 * std::atan(0.71875f * std::tan(85 * pi / 180)),
+         7},
         {"a directional light", 1, 60, true, GIKit::LightType::kDirectional, {0, 0, 0}, {0, -1, 0}, 0, 0},
-        {"a point light sends no direction", 2, 60, true, GIKit::LightType::kPoint, {1, 2, 3}, {0, 0, 0}, 0, 0},
+        {"a point light sends no direction", 2, 60, true, GIKit::LightType::kPoint, {1, 2, 3}, {0, 0, 0}, 0, 0, 7},
         {"an area light is not converted", 3, 60, false, GIKit::LightType::kPoint, {}, {}, 0, 0},
     };
     for (const auto& c : cases)
@@ -416,6 +419,7 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
         lamp.light().SetType(c.type);
         lamp.light().SetSpotAngle(c.spotAngle);
         lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
+        lamp.light().SetRange(7);
         Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
         transform.SetPosition(Vector3f(1, 2, 3));
         transform.SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0, 0))); // +Z turned to -Y
@@ -430,8 +434,26 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
         EXPECT_NEAR(c.direction.z, light.direction.z, 1e-5f) << c.what;
         EXPECT_FLOAT_EQ(c.angle, light.spotAngle) << c.what;
         EXPECT_FLOAT_EQ(c.inner, light.innerSpotAngle) << c.what;
+        EXPECT_EQ(c.range, light.range) << c.what;
+        if (c.range > 0)
+            EXPECT_EQ(GIKitFalloffTable(), light.falloff) << c.what;
         EXPECT_TRUE(GIKit::Runtime().SetLight({1, 1}, light)) << c.what << ": the kit takes it";
     }
+
+    // The falloff: the engine's attenuation at twelfths of the range, its first two entries 0.
+    const auto& table = GIKitFalloffTable();
+    EXPECT_EQ(0.0f, table[0]);
+    EXPECT_EQ(0.0f, table[1]);
+    EXPECT_EQ(1.0f, table[2]) << "at the light";
+    EXPECT_FLOAT_EQ(1.0f / (1.0f + 25.0f * 0.25f), table[2 + 6]) << "halfway: 1 / (1 + 25 x 0.5^2)";
+    EXPECT_EQ(0.0f, table[14]) << "at the range";
+
+    // A point light of no range lights nothing and is not converted.
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(2);
+    lamp.light().SetRange(0);
+    GIKit::Light light;
+    EXPECT_FALSE(BuildGIKitLight(lamp.light(), light));
 }
 
 TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhereItFits)

@@ -45,3 +45,6 @@ void CleanupDirect3D();
 // Wine window): a top-level window with the given client size. Null when it cannot be made.
 HWND CreateD3D9DeviceWindow(int width, int height);
 void ResizeD3D9DeviceWindow(HWND window, int width, int height);
+
+// The largest sample count not above `samples` that the device takes for the format.
+D3DMULTISAMPLE_TYPE FindSupportedMultiSampleType(int samples, D3DFORMAT format);

@@ -6,10 +6,11 @@
 
 struct RenderSurfaceD3D9 : RenderSurfaceBase
 {
-    IDirect3DTexture9* texture = nullptr;
+    IDirect3DBaseTexture9* texture = nullptr; // 2D or cube; null for plain surfaces
     IDirect3DSurface9* surface = nullptr;
     int formatIndex = 0; // RenderTextureFormat of a colour surface, DepthBufferFormat of a depth one
     TextureDimension dimension = kTexDim2D;
+    bool plainTarget = false; // a colour surface without a texture of its own
 
     // Releases the API objects; the record's fields stay.
     void ReleaseApiObjects();

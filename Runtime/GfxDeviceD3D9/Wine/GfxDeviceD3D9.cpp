@@ -60,17 +60,6 @@ int ClampAntiAliasing(int width, int height, int colorBytes, int displayBytes, i
                                           samples);
 }
 
-// The largest sample count not above `samples` that the device takes for the format.
-D3DMULTISAMPLE_TYPE FindSupportedMultiSampleType(int samples, D3DFORMAT format)
-{
-    D3D9Runtime& runtime = GetD3D9Runtime();
-    for (int count = samples; count > 1; --count)
-        if (SUCCEEDED(runtime.d3d->CheckDeviceMultiSampleType(runtime.adapter, runtime.deviceType, format,
-                                                              runtime.windowed, GetD3DMultiSampleType(count), nullptr)))
-            return GetD3DMultiSampleType(count);
-    return D3DMULTISAMPLE_NONE;
-}
-
 bool CreateBackBufferSurfaces(GfxDeviceD3D9& device)
 {
     D3D9Runtime& runtime = GetD3D9Runtime();
@@ -141,7 +130,7 @@ GfxDeviceD3D9::GfxDeviceD3D9()
 {
     m_Renderer = kGfxRendererD3D9;
     m_MaxBufferedFrames = 1;
-    m_IsThreadable = false;
+    m_IsThreadable = true;
     m_UsesHalfTexelOffset = true;
     D3D9Runtime& runtime = GetD3D9Runtime();
     m_BackBufferColor = &runtime.mainColor;
@@ -180,6 +169,13 @@ void GfxDeviceD3D9::BindBackBuffer()
     runtime.device->SetRenderTarget(0, runtime.mainColor.surface);
     runtime.device->SetDepthStencilSurface(runtime.mainDepth.surface);
     runtime.depthBufferBound = runtime.mainDepth.surface != nullptr;
+    for (RenderSurfaceBase*& bound : m_ActiveColor)
+        bound = nullptr;
+    m_ActiveColor[0] = &runtime.mainColor;
+    m_ActiveDepth = &runtime.mainDepth;
+    m_ActiveColorCount = 1;
+    m_ActiveMipLevel = 0;
+    m_ActiveFace = -1;
     SetCurrentTargetSize(runtime.mainColor.width, runtime.mainColor.height);
 }
 
@@ -286,6 +282,7 @@ void GfxDeviceD3D9::ReleaseBeforeReset()
     DeleteDynamicVBO();
     ReleaseFrameQueries();
     ReleaseDynamicBuffers();
+    ReleaseRenderSurfacesBeforeReset();
 }
 
 bool GfxDeviceD3D9::HandleInvalidState()
@@ -351,6 +348,7 @@ bool GfxDeviceD3D9::ResetD3DDevice()
     }
     TellPlugins(kPluginDeviceAfterReset);
     CreateBackBufferSurfaces(*this);
+    RestoreAfterReset();
     InvalidateState();
     return true;
 }
@@ -431,6 +429,8 @@ bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, i
         if (frameOpen)
             device.EndFrame();
         ReleaseBackBufferSurfaces(runtime);
+        // The API refuses to reset while objects of the default pool live.
+        device.ReleaseBeforeReset();
         TellPlugins(kPluginDeviceBeforeReset);
         D3DPRESENT_PARAMETERS copy = params;
         const HRESULT hr = runtime.device->Reset(&copy);
@@ -515,8 +515,21 @@ bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, i
         runtime.resolve = RenderSurfaceD3D9();
     }
     if (!lost)
+    {
         CreateBackBufferSurfaces(device);
+        device.RestoreAfterReset();
+    }
     return true;
+}
+
+D3DMULTISAMPLE_TYPE FindSupportedMultiSampleType(int samples, D3DFORMAT format)
+{
+    D3D9Runtime& runtime = GetD3D9Runtime();
+    for (int count = samples; count > 1; --count)
+        if (SUCCEEDED(runtime.d3d->CheckDeviceMultiSampleType(runtime.adapter, runtime.deviceType, format,
+                                                              runtime.windowed, GetD3DMultiSampleType(count), nullptr)))
+            return GetD3DMultiSampleType(count);
+    return D3DMULTISAMPLE_NONE;
 }
 
 GfxDevice* CreateD3D9GfxDevice(bool forceReference)

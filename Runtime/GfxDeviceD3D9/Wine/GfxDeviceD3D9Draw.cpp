@@ -6,6 +6,7 @@
 #include "Runtime/GfxDeviceD3D9/D3D9FixedFunctionVertexProgram.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Buffers.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Combiners.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9FixedFunctionShaders.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Runtime.h"
 #include "Runtime/GfxDeviceD3D9/Wine/GfxDeviceD3D9.h"
@@ -13,6 +14,10 @@
 namespace
 {
 IDirect3DDevice9* ApiDevice() { return GetD3D9Runtime().device; }
+
+// Input slots of fixed-function passes: 0 position, 1 colour, 2 normal, 3 an unspecified texture
+// coordinate, 4-11 the texture coordinates of units 0-7.
+const int kTexCoordInputSlot0 = 4;
 
 // Primitive type and count of `indexCount` indices (or vertices) of a topology; false for one
 // Direct3D 9 cannot draw (quads arrive as triangle pairs).
@@ -146,13 +151,13 @@ VertexDeclaration* GfxDeviceD3D9::GetVertexDeclaration(const VertexChannelsLayou
 
 void GfxDeviceD3D9::SetVertexConstants(int first, const float* values, int count)
 {
-    ApiDevice()->SetVertexShaderConstantF(UINT(first), values, UINT(count));
+    m_VertexConstants.Set(first, values, count);
 }
 
 void GfxDeviceD3D9::SetColor(const float color[4])
 {
-    if (ApiDevice() != nullptr)
-        ApiDevice()->SetPixelShaderConstantF(4, color, 1);
+    if (m_StagePrograms[kShaderStageFragment] == nullptr)
+        m_PixelConstants.Set(4, color, 1);
 }
 
 void GfxDeviceD3D9::BeforeDrawCall()
@@ -160,9 +165,16 @@ void GfxDeviceD3D9::BeforeDrawCall()
     IDirect3DDevice9* dev = ApiDevice();
     if (dev == nullptr)
         return;
+    if (m_StagePrograms[kShaderStageVertex] != nullptr)
+    {
+        ApplyBuiltinProgramMatrices();
+        FlushConstants();
+        return;
+    }
     const bool vertexColors = (m_DrawChannelMask & (1u << kShaderChannelColor)) != 0;
-    const uint32_t word1 = vertexColors ? kD3D9FFHasVertexColor : 0;
-    const D3D9FixedFunctionVertexShader& vertexShader = GetFixedFunctionVertexShader(*dev, 0, word1);
+    const uint32_t word1 = (vertexColors ? uint32_t(kD3D9FFHasVertexColor) : 0u) |
+                           (uint32_t(m_CombinerStageCount) << kD3D9FFTexCoordCountShift) | FixedFunctionLightingBits();
+    const D3D9FixedFunctionVertexShader& vertexShader = GetFixedFunctionVertexShader(*dev, m_DrawTexCoordSets, word1);
     if (vertexShader.shader != m_BoundVertexShader)
     {
         dev->SetVertexShader(vertexShader.shader);
@@ -178,13 +190,40 @@ void GfxDeviceD3D9::BeforeDrawCall()
     SetVertexConstants(4, modelView.GetPtr(), 4);
     const float constants45[4] = {0.0f, 4.0f, 1.0f, 0.5f};
     SetVertexConstants(45, constants45, 1);
+    if (vertexShader.usedConstants & kD3D9FFUsesInverseMV)
+    {
+        // Normals go to view space by the inverse transpose: its columns are the inverse's rows.
+        Matrix4x4f inverse, inverseRows;
+        Matrix4x4f::Invert_Full(modelView, inverse);
+        TransposeMatrix4x4(inverse, inverseRows);
+        SetVertexConstants(8, inverseRows.GetPtr(), 4);
+    }
+    if (word1 & kD3D9FFLighting)
+        UploadLightingConstants(vertexShader.usedConstants);
+    // Lightmapped stages take the renderer's lightmap scale-offset in place of the texture's.
+    for (int stage = 0; stage < m_CombinerStageCount; ++stage)
+        if (m_LightmapStageMask & (1u << stage))
+            SetVertexConstants(stage, m_BuiltinParams.GetVector(kShaderVecLightmapST).GetPtr(), 1);
 
-    IDirect3DPixelShader9* pixelShader = GetTextureCombinerPixelShader(*dev, 0, nullptr, nullptr, vertexColors, false);
+    if (m_StagePrograms[kShaderStageFragment] != nullptr)
+    {
+        ApplyBuiltinProgramMatrices();
+        FlushConstants();
+        return;
+    }
+    // The pass's combiners; without them the primary colour is drawn.
+    const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(m_BoundCombiners);
+    IDirect3DPixelShader9* pixelShader =
+        combiners != nullptr ? combiners->shader
+                             : GetTextureCombinerPixelShader(*dev, 0, nullptr, nullptr,
+                                                             vertexColors || (word1 & kD3D9FFLighting), false);
     if (pixelShader != m_BoundPixelShader)
     {
         dev->SetPixelShader(pixelShader);
         m_BoundPixelShader = pixelShader;
+        m_BoundCombinersId = combiners != nullptr ? combiners->id : 0;
     }
+    FlushConstants();
 }
 
 void GfxDeviceD3D9::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
@@ -205,6 +244,14 @@ void GfxDeviceD3D9::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* 
     if (indexBuffer != nullptr)
         dev->SetIndices(indexBuffer->GetApiBuffer());
     m_DrawChannelMask = declaration->channelMask & channels.GetSourceMap();
+    // The mesh UV set that feeds each stage's texture coordinates (input slots 4-7).
+    m_DrawTexCoordSets = 0;
+    for (int stage = 0; stage < m_CombinerStageCount; ++stage)
+    {
+        const ShaderChannel source = channels.GetSourceForTarget(kTexCoordInputSlot0 + stage);
+        if (source >= kShaderChannelTexCoord0 && source <= kShaderChannelTexCoord3)
+            m_DrawTexCoordSets |= uint32_t(source - kShaderChannelTexCoord0) << (4 * stage);
+    }
     BeforeDrawCall();
     for (int i = 0; i < rangeCount; ++i)
     {

@@ -117,7 +117,7 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
     {
         const GraphicsCaps& caps = GetGraphicsCaps();
         auto allowed = [&caps](int op) {
-            return (op != 1 && op != 2 || caps.hasBlendSub) && (op != 3 && op != 4 || caps.hasBlendMinMax);
+            return ((op != 1 && op != 2) || caps.hasBlendSub) && ((op != 3 && op != 4) || caps.hasBlendMinMax);
         };
         SetRenderStateCached(D3DRS_SRCBLEND, Lookup(kBlendFactors, d.srcBlend));
         SetRenderStateCached(D3DRS_DESTBLEND, Lookup(kBlendFactors, d.dstBlend));

@@ -12,6 +12,20 @@ void GfxDeviceD3D9::InvalidateState()
     m_ScissorEnabled = -1;
     m_BoundVertexShader = nullptr;
     m_BoundPixelShader = nullptr;
+    m_BoundCombinersId = 0;
+    m_VertexConstants.Invalidate();
+    m_PixelConstants.Invalidate();
+    for (D3D9GpuProgram*& program : m_StagePrograms)
+        program = nullptr;
+    // Fog states the API holds are unknown: the next EnableFog sends them all.
+    m_Fog.mode = -1;
+    m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
+    for (float& component : m_Fog.color)
+        component = -1.0f;
+    for (SamplerEntry& entry : m_PixelSamplers)
+        entry = {TextureID(-1), 1000000.0f};
+    for (SamplerEntry& entry : m_VertexSamplers)
+        entry = {TextureID(-1), 1000000.0f};
     ForgetRenderStates();
     D3D9Runtime& runtime = GetD3D9Runtime();
     if (runtime.device == nullptr || m_DeviceLost)
@@ -75,4 +89,17 @@ void GfxDeviceD3D9::DisableScissor()
     if (GetD3D9CapsBlock().caps.RasterCaps & D3DPRASTERCAPS_SCISSORTEST)
         runtime.device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
     m_ScissorEnabled = 0;
+}
+
+void GfxDeviceD3D9::SetSRGBWrite(bool enable)
+{
+    if (IDirect3DDevice9* dev = GetD3D9Runtime().device)
+        dev->SetRenderState(D3DRS_SRGBWRITEENABLE, enable ? TRUE : FALSE);
+}
+
+bool GfxDeviceD3D9::GetSRGBWrite()
+{
+    DWORD value = 0;
+    IDirect3DDevice9* dev = GetD3D9Runtime().device;
+    return dev != nullptr && SUCCEEDED(dev->GetRenderState(D3DRS_SRGBWRITEENABLE, &value)) && value == 1;
 }

@@ -59,7 +59,13 @@ class ScopedMonoManager
 public:
     ScopedMonoManager() : m_Manager(static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)))) {}
     explicit ScopedMonoManager(const Names& names) : ScopedMonoManager() { m_Manager->SetAssemblyNames(names); }
-    ~ScopedMonoManager() { DestroySingleObject(m_Manager); }
+    // A manager that reloaded published its own vtable table; the environment's is published
+    // again once it is gone.
+    ~ScopedMonoManager()
+    {
+        DestroySingleObject(m_Manager);
+        GetTestMonoManager().RebuildClassIDToScriptingClass();
+    }
     ScopedMonoManager(const ScopedMonoManager&) = delete;
     ScopedMonoManager& operator=(const ScopedMonoManager&) = delete;
     MonoManager* operator->() const { return m_Manager; }
@@ -184,8 +190,6 @@ TEST(MonoManagerAssemblies, AMissingEngineAssemblyStopsTheReloadAndClearsTheTabl
         EXPECT_EQ(nullptr, manager->ClassIDToScriptingClass(ClassID(MonoBehaviour)));
         EXPECT_FALSE(manager->GetCommonClasses().extractStringFromExceptionInternal.IsValid());
     }
-    // Each manager's clean-up clears the process-wide vtable table; the environment's rebuilds it.
-    GetTestMonoManager().RebuildClassIDToScriptingClass();
 }
 
 TEST(MonoManagerAssemblies, AReloadLoadsWhatExistsAndARepeatedOneIsReported)
@@ -206,7 +210,6 @@ TEST(MonoManagerAssemblies, AReloadLoadsWhatExistsAndARepeatedOneIsReported)
         EXPECT_TRUE(second.Contains("Reload Assembly may not be called multiple times in the player"));
         EXPECT_NE(nullptr, manager->GetAssembly(3));
     }
-    GetTestMonoManager().RebuildClassIDToScriptingClass();
 }
 
 TEST(MonoManagerAssemblies, OnlyTheManagerTheContextIsAboutToTakeLoadsTheAssemblies)

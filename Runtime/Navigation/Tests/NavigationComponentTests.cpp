@@ -92,8 +92,8 @@ TEST_F(NavigationComponentTest, AgentSettingsStayInRangeAndReachTheCrowd)
          1e15f},
         {"zero radius", [](NavMeshAgent& a) { a.SetRadius(0.0f); }, [](const NavMeshAgent& a) { return a.GetRadius(); },
          1e-5f},
-        {"NaN height", [](NavMeshAgent& a) { a.SetHeight(std::nanf("")); },
-         [](const NavMeshAgent& a) { return a.GetHeight(); }, 1e-5f},
+        {"NaN height (the default, with a warning)", [](NavMeshAgent& a) { a.SetHeight(std::nanf("")); },
+         [](const NavMeshAgent& a) { return a.GetHeight(); }, 2.0f},
         {"negative stopping distance", [](NavMeshAgent& a) { a.SetStoppingDistance(-1.0f); },
          [](const NavMeshAgent& a) { return a.GetStoppingDistance(); }, 0.0f},
     };

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 
 #include <cmath>
+#include <limits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -15,6 +16,12 @@ float CheckLoadedFloat(const Object& object, const char* what, float value, floa
                                object.GetName(), what, double(value), reason, double(replacement)),
                         object.GetInstanceID());
     return replacement;
+}
+
+float CheckLoadedFinite(const Object& object, const char* what, float value, float replacement)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    return CheckLoadedFloat(object, what, value, -kLargest, kLargest, replacement);
 }
 
 int CheckLoadedInt(const Object& object, const char* what, int value, int minimum, int maximum, int replacement)

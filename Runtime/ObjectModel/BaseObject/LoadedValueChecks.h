@@ -10,6 +10,10 @@ class Object;
 float CheckLoadedFloat(const Object& object, const char* what, float value, float minimum, float maximum,
                        float replacement);
 
+// The value when it is a finite number (any size: the object's own ranges clamp it afterwards);
+// otherwise the replacement, after the warning above.
+float CheckLoadedFinite(const Object& object, const char* what, float value, float replacement);
+
 // The same for a whole number: the value when it is within [minimum, maximum]; otherwise the
 // replacement, after a warning "<Class> '<name>': the stored <what> (<value>) is out of range;
 // using <replacement>.".

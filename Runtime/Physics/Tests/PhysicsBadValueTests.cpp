@@ -1,8 +1,11 @@
 #include <cmath>
 #include <limits>
+#include <string>
 #include <gtest/gtest.h>
 #include "External/PhysicsKit/KitPhysics.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 
 using namespace PhysicsTests;
 using Kavri::GameObject;
@@ -185,5 +188,45 @@ TEST(PhysicsBadValues, NegativeAndZeroSizesSayWhatTheKitMakesOfThem)
             EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
         else
             EXPECT_FALSE(log.Contains("on 'Shape'")) << c.name << ": " << log.Text();
+    }
+}
+
+// A character controller field holding a marker is written, the marker replaced by a damaged
+// value, and the bytes read back and checked as the loader checks them.
+TEST(PhysicsBadValues, LoadedCharacterControllerValuesThatNoStepCanUseTakeTheirDefaults)
+{
+    PhysicsFixture physics;
+    constexpr float kMarker = 1234.5f;
+    using C = CharacterController;
+    const struct Case
+    {
+        const char* field;
+        void (*mark)(C&, float);
+        float (*read)(const C&);
+        float stored, loaded;
+    } cases[] = {
+        {"radius", [](C& c, float v) { c.SetRadius(v); }, [](const C& c) { return c.GetRadius(); }, NAN, 0.3f},
+        {"height", [](C& c, float v) { c.SetHeight(v); }, [](const C& c) { return c.GetHeight(); }, 3.4e38f, 2.0f},
+        {"slopeLimit", [](C& c, float v) { c.SetSlopeLimit(v); }, [](const C& c) { return c.GetSlopeLimit(); },
+         INFINITY, 45.0f},
+        {"center.y", [](C& c, float v) { c.SetCenter(Vector3f(0, v, 0)); }, [](const C& c) { return c.GetCenter().y; },
+         -INFINITY, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        C* source = static_cast<C*>(Object::Produce(ClassID(CharacterController)));
+        C* copy = static_cast<C*>(Object::Produce(ClassID(CharacterController)));
+        c.mark(*source, kMarker);
+        dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*source);
+        ASSERT_TRUE(TransferTest::ReplaceStoredFloat(bytes, kMarker, c.stored));
+        TransferTest::ReadValue<false>(bytes, *copy);
+        LogCapture log;
+        copy->CheckConsistency();
+        EXPECT_EQ(1, log.Count("CharacterController '")) << log.Text();
+        EXPECT_TRUE(log.Contains(std::string("the stored ") + c.field + " (")) << log.Text();
+        EXPECT_EQ(c.loaded, c.read(*copy));
+        DestroySingleObject(source);
+        DestroySingleObject(copy);
     }
 }

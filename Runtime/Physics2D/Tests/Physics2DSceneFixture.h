@@ -23,6 +23,9 @@ protected:
     void SetUp() override
     {
         EnsurePhysics2DClassesRegistered();
+        // A fresh world with the default gravity, whatever settings another test loaded into
+        // the one before.
+        DestroyPhysics2DWorld();
         CreatePhysics2DWorld();
         SetupModule(PlayerModule::Physics2D);
         SetManagerPtrInContext(ManagerContext::kTimeManager, &*m_Time);

@@ -445,10 +445,14 @@ TEST(Rigidbody2DObject, DamagedLoadedValuesAreBroughtIntoRange)
     bytes[32] = 9;
     Scoped<Rigidbody2D> copy;
     TransferTest::ReadValue<false>(bytes, *copy);
+    TransferTest::LogCapture log;
     copy->CheckConsistency();
     EXPECT_FLOAT_EQ(copy->GetMass(), 0.0001f);
     EXPECT_FLOAT_EQ(copy->GetDrag(), 0);
-    EXPECT_FLOAT_EQ(copy->GetGravityScale(), -1e6f);
+    EXPECT_FLOAT_EQ(copy->GetGravityScale(), 1) << "a NaN takes the default";
+    EXPECT_EQ(2, log.Count("Rigidbody2D '")) << log.Text();
+    EXPECT_TRUE(log.Contains("the stored linearDrag (nan) is not a finite number; using 0.")) << log.Text();
+    EXPECT_TRUE(log.Contains("the stored gravityScale (nan) is not a finite number; using 1.")) << log.Text();
     EXPECT_EQ(copy->GetInterpolation(), Rigidbody2D::kNoInterpolation);
     EXPECT_EQ(copy->GetSleepingMode(), Rigidbody2D::kStartAwake);
     EXPECT_EQ(copy->GetCollisionDetection(), Rigidbody2D::kDiscrete);
@@ -571,13 +575,15 @@ TEST(Collider2DObject, DamagedLoadedShapesAreBroughtIntoRange)
         float radius;
         Vector2f storedSize;
         float storedRadius;
+        int warnings; // one for each value that is no number, naming the collider and field
     } cases[] = {
-        {{NAN, 2}, NAN, {1, 1}, 0.0001f},
-        {{-3, INFINITY}, -1, {1, 1}, 0.0001f},
-        {{0, 0.5f}, 2e6f, {0.0001f, 0.5f}, 1e6f},
+        {{NAN, 2}, NAN, {1, 2}, 0.5f, 2},
+        {{-3, INFINITY}, -1, {0.0001f, 1}, 0.0001f, 1},
+        {{0, 0.5f}, 2e6f, {0.0001f, 0.5f}, 1e6f, 0},
     };
     for (const Case& c : cases)
     {
+        TransferTest::LogCapture log;
         dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*box);
         // The size is the last 8 bytes of the box, the radius the last 4 of the circle.
         memcpy(bytes.data() + bytes.size() - 8, &c.size, 8);
@@ -590,7 +596,19 @@ TEST(Collider2DObject, DamagedLoadedShapesAreBroughtIntoRange)
         TransferTest::ReadValue<false>(bytes, *circle);
         circle->CheckConsistency();
         EXPECT_FLOAT_EQ(circle->GetRadius(), c.storedRadius);
+        EXPECT_EQ(c.warnings, log.Count("is not a finite number")) << log.Text();
+        EXPECT_EQ(c.warnings, log.Count("Collider2D '")) << log.Text();
     }
+
+    // The offset, the first float after the base fields, that both shapes share.
+    circle->SetOffset(Vector2f(0, 1234.5f));
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*circle);
+    ASSERT_TRUE(TransferTest::ReplaceStoredFloat(bytes, 1234.5f, NAN));
+    TransferTest::ReadValue<false>(bytes, *circle);
+    TransferTest::LogCapture log;
+    circle->CheckConsistency();
+    EXPECT_EQ(circle->GetOffset(), Vector2f(0, 0));
+    EXPECT_TRUE(log.Contains("CircleCollider2D 'CircleCollider2D': the stored offset.y (nan)")) << log.Text();
 }
 
 TEST_F(Physics2DDataFileTest, CollidersAndConstantForcesComeBackFromDataFilesOfBothByteOrders)

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
 #include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
@@ -81,7 +82,13 @@ void RenderSettings::InitializeClass()
     RegisterAllowNameConversionInDerivedTypes("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
 }
 
-void RenderSettings::CleanupClass() { DestroyReflectionProbes(); }
+void RenderSettings::CleanupClass()
+{
+    DestroyReflectionProbes();
+    // The sky's meshes live in device buffers of their own, released while the device exists.
+    if (IsGfxDevice())
+        ReleaseSkyboxMeshes(GetGfxDevice());
+}
 
 void RenderSettings::SetReflectionIntensity(float intensity)
 {

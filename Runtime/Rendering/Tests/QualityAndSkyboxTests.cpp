@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Rendering/Sky/SkyboxMeshes.h"
@@ -21,13 +23,29 @@ public:
         m_Settings = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
         m_Settings->Reset();
     }
-    ~ScopedQualitySettings() { DestroySingleObject(m_Settings); }
+    // Applying a level sets process-wide values; they come back as they were for the next test.
+    ~ScopedQualitySettings()
+    {
+        DestroySingleObject(m_Settings);
+        Texture::SetAnisoLimit(m_AnisoLimit);
+        Texture::SetMasterTextureLimit(m_MasterTextureLimit, false);
+        GetLODGroupManager().SetLODBias(m_LODBias);
+        GetLODGroupManager().SetMaximumLOD(m_MaximumLOD);
+        SetPresentVSyncCount(m_VSyncCount);
+        SetPresentAntiAliasing(m_AntiAliasing);
+    }
     ScopedQualitySettings(const ScopedQualitySettings&) = delete;
     ScopedQualitySettings& operator=(const ScopedQualitySettings&) = delete;
     QualitySettings* operator->() const { return m_Settings; }
 
 private:
     QualitySettings* m_Settings;
+    const int m_AnisoLimit = Texture::GetAnisoLimit();
+    const int m_MasterTextureLimit = Texture::GetMasterTextureLimit();
+    const float m_LODBias = GetLODGroupManager().GetLODBias();
+    const int m_MaximumLOD = GetLODGroupManager().GetMaximumLOD();
+    const int m_VSyncCount = GetPresentVSyncCount();
+    const int m_AntiAliasing = GetPresentAntiAliasing();
 };
 
 TEST(QualitySettings, ResetGivesTheSixDefaultLevels)

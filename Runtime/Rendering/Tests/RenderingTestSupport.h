@@ -21,6 +21,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -191,6 +192,8 @@ protected:
     void TearDown() override
     {
         RenderingFixture::TearDown();
+        // The sky's process-wide buffers belong to this device, which goes with the test.
+        ReleaseSkyboxMeshes(device);
         SetGfxDevice(m_Previous);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the transfer tests: capturing logged messages, round trips through the
 // streamed kinds over an in-memory array, and reading an older stored layout into an object.
+#include <cstring>
 #include <string>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -60,6 +61,24 @@ template<class Stored, class Target> void ReadStoredThroughTypeTree(Stored& stor
         .BeginReading(&reader, 0, bytes.size());
     target.VirtualRedirectTransfer(read);
     read.GetCachedReader().EndReading();
+}
+
+// Replaces the one stored float equal to `marker` (a value the test gave the field) with
+// `value`, as damaged or hand-edited data would hold it; false unless the marker occurs once.
+inline bool ReplaceStoredFloat(dynamic_array<uint8_t>& bytes, float marker, float value)
+{
+    size_t found = bytes.size();
+    for (size_t at = 0; at + sizeof(float) <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, &marker, sizeof(float)) == 0)
+        {
+            if (found != bytes.size())
+                return false;
+            found = at;
+        }
+    if (found == bytes.size())
+        return false;
+    std::memcpy(bytes.data() + found, &value, sizeof(float));
+    return true;
 }
 
 inline dynamic_array<uint8_t> BytesOf(std::initializer_list<uint8_t> values)

@@ -300,6 +300,41 @@ TEST(TerrainDataLoadChecks, DamagedRecordsAreRepairedOrRefusedWithAMessage)
          },
          "2 trees name a tree prototype that does not exist",
          [](const TerrainData& d) { return d.GetTreeDatabase().GetInstances().size() == 1; }},
+        {"tree positions that are no numbers",
+         [](StoredTerrainData& s) {
+             s.details.treeKinds.resize(1);
+             s.details.trees.resize(3);
+             s.details.trees[0].position = Vector3f(NAN, 0.5f, 0.5f);
+             s.details.trees[2].position.z = -INFINITY;
+         },
+         "the stored position of 2 trees is not a finite number; 0 is used",
+         [](const TerrainData& d) {
+             return d.GetTreeDatabase().GetInstances()[0].position == Vector3f(0, 0.5f, 0.5f);
+         }},
+        {"tree scales beyond use",
+         [](StoredTerrainData& s) {
+             s.details.treeKinds.resize(1);
+             s.details.trees.resize(2);
+             s.details.trees[0].widthScale = 3.4e38f;
+             s.details.trees[1].heightScale = NAN;
+         },
+         "the stored widthScale of 1 trees is not a finite number or beyond 10000; 1 is used",
+         [](const TerrainData& d) {
+             const std::vector<TreeInstance>& trees = d.GetTreeDatabase().GetInstances();
+             return trees[0].widthScale == 1 && trees[1].heightScale == 1;
+         }},
+        {"a tree rotation and a bend factor that are no numbers",
+         [](StoredTerrainData& s) {
+             s.details.treeKinds.resize(1);
+             s.details.treeKinds[0].bendFactor = INFINITY;
+             s.details.trees.resize(1);
+             s.details.trees[0].rotation = NAN;
+         },
+         "the stored bendFactor of 1 tree prototypes is not a finite number; 1 is used",
+         [](const TerrainData& d) {
+             return d.GetTreeDatabase().GetInstances()[0].rotation == 0 &&
+                    d.GetTreeDatabase().GetTreePrototypes()[0].bendFactor == 1;
+         }},
     };
     for (const Case& c : cases)
     {

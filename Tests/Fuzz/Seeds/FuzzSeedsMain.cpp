@@ -45,7 +45,7 @@
 #include "Tests/Fuzz/Seeds/ParticleSeeds.h"
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
 #include "Tests/Fuzz/Seeds/TerrainSeeds.h"
-#include "Tests/Fuzz/Seeds/RenderingBindingSeeds.h"
+#include "Tests/Fuzz/Seeds/BindingSeeds.h"
 #include "Tests/Fuzz/Seeds/TextSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     WriteTextSeeds(&Emit);
     WriteGameDescriptionSeeds(&Emit);
     WriteSpriteOutlineSeeds(&Emit);
-    WriteRenderingBindingSeeds(&Emit);
+    WriteBindingSeeds(&Emit);
     WriteAudioMixerSeeds(&Emit);
     WritePhysics2DSeeds(&Emit);
     WriteParticleSeeds(&Emit);

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -51,6 +53,20 @@ protected:
         return std::distance(entries.first, entries.second) == 1
                    ? dynamic_pptr_cast<AnimationClip>(PPtrToObject(entries.first->second.GetInstanceID()))
                    : nullptr;
+    }
+    // Reads and writes the description beside the 4 x 4 texture "sheet.png" it may name.
+    void WriteGameWithSheet(const char* description)
+    {
+        TemporaryFolder source;
+        std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+        dynamic_array<uint8_t> png(kMemTempAlloc);
+        ASSERT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, pixels.data()), png));
+        TemporaryFolder::WriteFile(source / "sheet.png", std::string(png.begin(), png.end()));
+        TemporaryFolder::WriteFile(source / "game.json", description);
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(ReadGameDescriptionFile(source / "game.json", game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
     }
 };
 
@@ -108,16 +124,7 @@ const char* const kReferencesGame = R"({"companyName": "Studio", "productName": 
 
 TEST_F(AnimationClipAssetsTest, ScriptAndSpriteCurvesReferToTheScriptAssetAndTheSprites)
 {
-    TemporaryFolder source;
-    std::vector<uint8_t> pixels(4 * 4 * 4, 200);
-    dynamic_array<uint8_t> png(kMemTempAlloc);
-    ASSERT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, pixels.data()), png));
-    TemporaryFolder::WriteFile(source / "sheet.png", std::string(png.begin(), png.end()));
-    TemporaryFolder::WriteFile(source / "game.json", kReferencesGame);
-    GameDescription game;
-    std::string error;
-    ASSERT_TRUE(ReadGameDescriptionFile(source / "game.json", game, error)) << error;
-    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(WriteGameWithSheet(kReferencesGame));
 
     AnimationClip* clip = LoadClip("anim/face");
     ASSERT_NE(clip, nullptr);
@@ -162,6 +169,67 @@ TEST_F(AnimationClipAssetsTest, ScriptAndSpriteCurvesReferToTheScriptAssetAndThe
     }
     ASSERT_NE(PPtrToObject(idle), nullptr);
     EXPECT_EQ(PPtrToObject(idle)->GetClassID(), ClassID(Sprite));
+}
+
+// An Animator's clip binds the renderers' values as the player's renderer bindings take them: by
+// their custom binding type and the attribute that binding makes; the sprite swap is a curve of
+// indices into the clip's reference table.
+TEST_F(AnimationClipAssetsTest, AnAnimatorsClipBindsRendererValuesByTheirCustomTypes)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteGameWithSheet(R"({"companyName": "Studio", "productName": "Faces",
+      "textures": [{"file": "sheet.png", "path": "Art/Sheet"}],
+      "sprites": [{"path": "Art/Idle", "texture": "Art/Sheet"}, {"path": "Art/Blink", "texture": "Art/Sheet"}],
+      "animationClips": [{"path": "Anim/Face", "legacy": false, "curves": [
+        {"path": "Head", "type": "MeshRenderer", "property": "material._Color.r", "keys": [[0, 1]]},
+        {"path": "Head", "type": "Material", "property": "_Glossiness", "keys": [[0, 1]]},
+        {"path": "Head", "type": "SkinnedMeshRenderer", "property": "blendShape.Smile", "keys": [[0, 0], [1, 100]]},
+        {"path": "Head", "type": "Light", "property": "m_Intensity", "keys": [[0, 1]]},
+        {"path": "Head", "type": "SpriteRenderer", "property": "m_Sprite",
+         "keys": [[0, "Art/Idle"], [0.5, "Art/Blink"], [0.7, "Art/Idle"], [1, null]]}]}],
+      "scenes": [{"name": "Main", "objects": []}]})"));
+    AnimationClip* clip = LoadClip("anim/face");
+    ASSERT_NE(clip, nullptr);
+
+    // The renderers' material binding: the 28-bit hash of the name, the component in bits 28 and
+    // 29, bit 30 for a colour's component, bit 31 for a whole float.
+    const uint32_t name = 0x0FFFFFFFu;
+    const struct
+    {
+        int classID;
+        int customType;
+        uint32_t attribute;
+        bool reference;
+    } expected[] = {
+        {ClassID(MeshRenderer), 22, (ComputeCRC32("_Color") & name) | 0x40000000u, false},
+        {ClassID(Renderer), 22, (ComputeCRC32("_Glossiness") & name) | 0x80000000u, false},
+        {ClassID(SkinnedMeshRenderer), 20, ComputeCRC32("Smile"), false},
+        {ClassID(Light), 0, ComputeCRC32("m_Intensity"), false},
+        {ClassID(SpriteRenderer), 23, 0, true},
+    };
+    const std::vector<ClipGenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    ASSERT_EQ(bindings.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(bindings[i].classID, expected[i].classID) << i;
+        EXPECT_EQ(bindings[i].customType, expected[i].customType) << i;
+        EXPECT_EQ(bindings[i].attribute, expected[i].attribute) << i;
+        EXPECT_EQ(bindings[i].isPPtrCurve, expected[i].reference) << i;
+        EXPECT_EQ(bindings[i].path, ComputeCRC32("Head")) << i;
+    }
+    // Each object once, in the order of the keys, "none" among them.
+    auto* resources = dynamic_pptr_cast<ResourceManager>(LoadFirst(ClassID(ResourceManager)));
+    ASSERT_NE(resources, nullptr);
+    const std::vector<PPtr<Object>>& table = clip->GetBindingConstant().pptrCurveMapping;
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].GetInstanceID(), resources->GetPathRange("art/idle").first->second.GetInstanceID());
+    EXPECT_EQ(table[1].GetInstanceID(), resources->GetPathRange("art/blink").first->second.GetInstanceID());
+    EXPECT_EQ(table[2].GetInstanceID(), 0);
+    // The index curve holds each key's entry until the next key: its start and stop values.
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(constant, nullptr);
+    ASSERT_EQ(constant->m_ValueArrayDelta.count, 5u);
+    EXPECT_EQ(constant->m_ValueArrayDelta[4].m_Start, 0.0f);
+    EXPECT_EQ(constant->m_ValueArrayDelta[4].m_Stop, 2.0f);
 }
 
 // "Arm" below "Rig", which plays the clip: each curve keys one component of its kind.
@@ -404,6 +472,12 @@ TEST(AnimationClipAssetFaults, ScriptAndSpriteCurvesNameTheirFaults)
         {"a sprite on a float curve", true,
          R"({"type": "SpriteRenderer", "property": "m_Color.a", "keys": [[0, "Art/Idle"]]})",
          "curve #1: field 'keys[0]' names an object, which only the keys of a SpriteRenderer's 'm_Sprite' curve do"},
+        {"a material index an Animator's clip cannot bind", true,
+         R"({"type": "Material", "property": "[1]._Color.a", "keys": [[0, 1]]})",
+         "curve #1: field 'property' names '[1]._Color.a', a material property no Animator animates"},
+        {"a component letter past a colour's", true,
+         R"({"type": "MeshRenderer", "property": "material._Color.q", "keys": [[0, 1]]})",
+         "curve #1: field 'property' names 'material._Color.q', a material property no Animator animates"},
         {"two swaps of one renderer", true,
          R"({"path": "Face", "type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, null]]},
             {"path": "Face", "type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"]]})",
@@ -415,7 +489,7 @@ TEST(AnimationClipAssetFaults, ScriptAndSpriteCurvesNameTheirFaults)
                                  std::string(c.scripts ? R"("scripts": {"sources": ["Game.cs"]},)" : "") +
                                  R"("textures": [{"file": "sheet.png", "path": "Art/Sheet"}],
                "sprites": [{"path": "Art/Idle", "texture": "Art/Sheet"}, {"path": "Art/Blink", "texture": "Art/Sheet"}],
-               "animationClips": [{"path": "Anim/Face", "curves": [)" +
+               "animationClips": [{"path": "Anim/Face", "legacy": false, "curves": [)" +
                                  std::string(c.curve) + R"(]}], "scenes": [{"name": "Main", "objects": []}]})";
         GameDescription game;
         std::string error;

@@ -47,19 +47,19 @@ protected:
         ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
     }
 
-    // The component of exactly the class on the named game object of "mainData", loaded; null
+    // The component of exactly the class on the named game object of the file, loaded; null
     // when there is none.
-    Kavri::Component* LoadComponentOf(int classID, const char* objectName)
+    Kavri::Component* LoadComponentOf(int classID, const char* objectName, const char* file = "mainData")
     {
         dynamic_array<int64_t> pathIDs(kMemTempAlloc);
         dynamic_array<int32_t> classIDs(kMemTempAlloc);
-        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr(file), pathIDs, classIDs);
         for (size_t i = 0; i < pathIDs.size(); ++i)
         {
             if (classIDs[i] != classID)
                 continue;
             auto* component = dynamic_pptr_cast<Kavri::Component>(
-                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i])));
+                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr(file), pathIDs[i])));
             if (component != nullptr && std::string(component->GetGameObject().GetName()) == objectName)
                 return component;
         }

@@ -300,7 +300,11 @@ TEST_F(DetourAgreement, TheEnginesSearchFindsConnectedCorridorsAsShortAsDetours)
         for (int k = 1; k < theirCount; ++k)
             theirLength += Magnitude(FromDetour(theirs + 3 * k) - FromDetour(theirs + 3 * (k - 1)));
         // Both searches place nodes on portals (the engine projects onto them, Detour takes their
-        // middles), so neither corridor is the shortest; they stay within a tenth of each other.
+        // middles), so neither corridor is the shortest; on these points they stay within a tenth
+        // of each other. That is these points' doing, not a bound: drawn z first, the 24th pair
+        // ((17.5, 2.6) to (1.9, 27.5)) has the engine's search, its node positions fixed where the
+        // first parent's projection put them, go round by x 18.7 while Detour's goes by x 3.8,
+        // 34.8 units against 29.9.
         EXPECT_LE(ourLength, theirLength * 1.1f) << "pair " << i;
         EXPECT_LE(theirLength, ourLength * 1.1f) << "pair " << i;
         ++compared;

@@ -1,5 +1,5 @@
 // Every rendering, audio, text, 2D physics and Animator binding, and those of the particle,
-// legacy particle, canvas, terrain, tree, wind, navigation, GI and caching areas, that takes
+// legacy particle, canvas, terrain, tree, wind, navigation, GI, caching, avatar and bundle areas, that takes
 // numbers, called by a script with NaN, infinities, zero, negative and huge values on the real runtime with a recording
 // device; those that take engine objects or text, with null and destroyed objects; every member of a destroyed
 // instance: each call raises or clamps, and none reaches undefined behaviour (the sanitizer build ends the process on
@@ -183,7 +183,8 @@ TEST(AnimatorArgumentSweep, HostileNumbersAreRefusedOrIgnored) { ExpectTheSweepS
 namespace
 {
 // The bindings of the particle, legacy particle, 2D edge, canvas, terrain, tree, wind,
-// navigation, GI and caching areas, with the 2D settings loaded (the edge collider
+// navigation, GI, caching, avatar and bundle areas (bundles by their static calls: no bundle
+// bytes are at hand in a script), with the 2D settings loaded (the edge collider
 // reaches the world).
 class NewerAreasArgumentSweep : public testing::TestWithParam<const char*>
 {
@@ -214,6 +215,10 @@ const char* const kNewerAreasSweptTypes[] = {
     "OffMeshLink",
     "DynamicGI",
     "Caching",
+    "Avatar",
+    "AvatarBuilder",
+    "HumanTrait",
+    "AssetBundle",
 };
 } // namespace
 

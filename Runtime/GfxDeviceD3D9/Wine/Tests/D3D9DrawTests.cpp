@@ -27,17 +27,6 @@ VertexChannelsLayout PositionLayout(bool withColor)
     return layout;
 }
 
-// Identity transforms (vertices in clip space) and no culling.
-void PrepareClipSpaceDraw(GfxDeviceD3D9& device)
-{
-    device.SetWorldMatrix(Matrix4x4f::identity);
-    device.SetViewMatrix(Matrix4x4f::identity);
-    device.SetProjectionMatrix(Matrix4x4f::identity);
-    GfxRasterState noCulling;
-    noCulling.cullMode = 0;
-    device.SetRasterState(device.CreateRasterState(noCulling));
-}
-
 // A rectangle from x0 to x1 over the whole height, in clip space (identity transforms).
 void FillRectangle(ColoredVertex* v, float x0, float x1, uint8_t r, uint8_t g, uint8_t b)
 {
@@ -51,7 +40,7 @@ TEST(D3D9Draw, FixedFunctionDrawsVertexColoursAndThePassColourWithoutThem)
 {
     GfxDeviceD3D9* device = D3D9TestSupport::GetTestDevice();
     ASSERT_NE(nullptr, device);
-    PrepareClipSpaceDraw(*device);
+    D3D9TestSupport::PrepareClipSpaceDraw(*device);
 
     ColoredVertex vertices[8];
     FillRectangle(vertices, -1.0f, 0.0f, 255, 0, 0);    // left half, red vertex colours
@@ -150,7 +139,7 @@ TEST(D3D9Draw, ADeviceResetReleasesDynamicBuffersAndTheirNextWriteDrawsAgain)
             ASSERT_TRUE(device->ResetD3DDevice());
         }
         // After a reset the device forgets what it sent, so the same state objects reach the API.
-        PrepareClipSpaceDraw(*device);
+        D3D9TestSupport::PrepareClipSpaceDraw(*device);
         void* target = device->BeginWriteVertices(*vb, 0, 4 * sizeof(ColoredVertex));
         ASSERT_NE(nullptr, target);
         FillRectangle(static_cast<ColoredVertex*>(target), -1.0f, 1.0f, frame.r, frame.g, frame.b);
@@ -195,7 +184,7 @@ TEST(D3D9Draw, DepthAndBlendStatesDecideWhatReachesThePixels)
 {
     GfxDeviceD3D9* device = D3D9TestSupport::GetTestDevice();
     ASSERT_NE(nullptr, device);
-    PrepareClipSpaceDraw(*device);
+    D3D9TestSupport::PrepareClipSpaceDraw(*device);
     GfxRasterState noCulling;
     noCulling.cullMode = 0;
     EXPECT_EQ(device->CreateRasterState(noCulling), device->CreateRasterState(noCulling))

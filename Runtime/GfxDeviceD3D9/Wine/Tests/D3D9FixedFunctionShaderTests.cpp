@@ -27,8 +27,8 @@ TEST(D3D9FixedFunctionShaders, EveryKindOfKeyAssemblesAndIsCachedOnce)
                         for (uint32_t texCoords = 0; texCoords <= 4; texCoords += 2)
                         {
                             const uint32_t word1 = (lit ? kD3D9FFLighting | lights : 0) |
-                                                   (lit && specular ? kD3D9FFSpecular : 0) | colorMaterial |
-                                                   (vertexColor ? kD3D9FFHasVertexColor : 0) |
+                                                   (lit && specular ? uint32_t(kD3D9FFSpecular) : 0u) | colorMaterial |
+                                                   (vertexColor ? uint32_t(kD3D9FFHasVertexColor) : 0u) |
                                                    (texCoords << kD3D9FFTexCoordCountShift);
                             const uint32_t word0 = 0x2103;
                             KavriTestSupport::LogCapture log;

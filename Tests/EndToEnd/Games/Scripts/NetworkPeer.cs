@@ -7,14 +7,18 @@ namespace NetworkGames
     // it to the log; the client reads the port from "server-port.txt" in its data folder and
     // joins. Each calls an RPC of the other with every parameter kind. The server moves its
     // transform (reliable delta view) and the follower's (unreliable view) to x = 5, which the
-    // views carry to the client; the client disconnects once both copies arrived, and the server
-    // quits when it hears of it.
+    // views carry to the client. It also makes a copy of the network prefab "Ball" on both peers
+    // and moves it to z = 5, sets its rigid body "Body" moving and its animation "Dancer"'s state
+    // playing at half weight: views observing the body and the animation carry both. The client
+    // disconnects once every copy arrived, and the server quits when it hears of it.
     public class Peer : MonoBehaviour
     {
         public string role = "server";
         float m_Moved;
         bool m_Answered;
         float m_QuitAt = -1;
+        GameObject m_Ball;
+        bool m_ClientSawAll;
 
         void Start()
         {
@@ -42,6 +46,14 @@ namespace NetworkGames
                 new int[] {4, 5}, new byte[] {9, 8, 7}, new float[] {0.5f}, new bool[] {false, true},
                 new Vector3[] {new Vector3(1, 1, 1)}, new Quaternion[] {new Quaternion(0, 1, 0, 0)},
                 new NetworkViewID[] {GetComponent<NetworkView>().viewID}, new NetworkPlayer[] {player});
+            m_Ball = (GameObject)Network.Instantiate(Resources.Load("Ball"), Vector3.zero, Quaternion.identity, 0);
+            Debug.Log("[Net] server instantiated " + m_Ball.name + " " + m_Ball.GetComponent<NetworkView>().viewID);
+            GameObject.Find("Body").GetComponent<Rigidbody>().velocity = new Vector3(0, 0, 3);
+            foreach (AnimationState state in GameObject.Find("Dancer").GetComponent<Animation>())
+            {
+                state.enabled = true;
+                state.weight = 0.5f;
+            }
         }
 
         void OnConnectedToServer()
@@ -94,12 +106,16 @@ namespace NetworkGames
                     m_Moved = Mathf.Min(5, m_Moved + 0.1f);
                     transform.position = new Vector3(m_Moved, 0, 0);
                     GameObject.Find("Follower").transform.position = new Vector3(0, m_Moved, 0);
+                    if (m_Ball != null)
+                        m_Ball.transform.position = new Vector3(0, 0, m_Moved);
                 }
                 return;
             }
             float follower = GameObject.Find("Follower").transform.position.y;
+            if (!m_ClientSawAll)
+                m_ClientSawAll = ClientSawTheCopies();
             if (m_Answered && m_QuitAt < 0 && Mathf.Abs(transform.position.x - 5) < 0.001f
-                && Mathf.Abs(follower - 5) < 0.001f)
+                && Mathf.Abs(follower - 5) < 0.001f && m_ClientSawAll)
             {
                 Debug.Log("[Net] client copy reached " + transform.position.x + " follower " + follower);
                 Network.Disconnect();
@@ -107,6 +123,24 @@ namespace NetworkGames
             }
             if (m_QuitAt > 0 && Time.realtimeSinceStartup > m_QuitAt)
                 Application.Quit();
+        }
+
+        // The client's copies of the instantiated ball (at z = 5), of the body's velocity and of
+        // the dancer's animation state.
+        static bool ClientSawTheCopies()
+        {
+            GameObject ball = GameObject.Find("Ball(Clone)");
+            float velocity = GameObject.Find("Body").GetComponent<Rigidbody>().velocity.z;
+            AnimationState dance = null;
+            foreach (AnimationState state in GameObject.Find("Dancer").GetComponent<Animation>())
+                dance = state;
+            if (ball == null || Mathf.Abs(ball.transform.position.z - 5) > 0.001f || Mathf.Abs(velocity - 3) > 0.001f
+                || dance == null || !dance.enabled || Mathf.Abs(dance.weight - 0.5f) > 0.01f)
+                return false;
+            Debug.Log("[Net] client copies: " + ball.name + " " + ball.GetComponent<NetworkView>().viewID + " at z "
+                + ball.transform.position.z + ", body velocity " + velocity + ", dance enabled " + dance.enabled
+                + " weight " + dance.weight);
+            return true;
         }
 
         void OnDisconnectedFromServer(NetworkDisconnection how)
@@ -118,6 +152,15 @@ namespace NetworkGames
         {
             Debug.Log("[Net] player disconnected " + player + " at x " + transform.position.x);
             Application.Quit();
+        }
+    }
+
+    // The network prefab "Ball": it tells who made each copy.
+    public class Ball : MonoBehaviour
+    {
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            Debug.Log("[Net] ball made by " + info.sender + " as " + GetComponent<NetworkView>().viewID);
         }
     }
 }

@@ -315,6 +315,8 @@ namespace KavriBindingTests
                 return new GUIStyle();
             if (type == typeof(PhysicsMaterial2D))
                 return new PhysicsMaterial2D("Swept");
+            if (type == typeof(Avatar))
+                return AvatarBuilder.BuildGenericAvatar(new GameObject("Swept Avatar"), "");
             if (type == typeof(TerrainData))
             {
                 TerrainData data = new TerrainData();
@@ -329,7 +331,8 @@ namespace KavriBindingTests
             typeof(GL), typeof(Graphics), typeof(QualitySettings), typeof(RenderSettings), typeof(Screen),
             typeof(Shader), typeof(Texture), typeof(RenderTexture), typeof(GeometryUtility),
             typeof(AudioSettings), typeof(AudioListener), typeof(Physics2D), typeof(NavMesh), typeof(DynamicGI),
-            typeof(Caching), typeof(RectTransformUtility)
+            typeof(Caching), typeof(RectTransformUtility), typeof(AvatarBuilder), typeof(HumanTrait),
+            typeof(AssetBundle)
         };
 
         static readonly Type[] SweptInstances =
@@ -350,7 +353,7 @@ namespace KavriBindingTests
             typeof(MeshParticleEmitter), typeof(ParticleAnimator), typeof(ParticleRenderer),
             typeof(EdgeCollider2D), typeof(Canvas), typeof(CanvasGroup),
             typeof(CanvasRenderer), typeof(Terrain), typeof(TerrainData), typeof(TerrainCollider), typeof(Tree),
-            typeof(WindZone), typeof(NavMeshAgent), typeof(NavMeshObstacle), typeof(OffMeshLink)
+            typeof(WindZone), typeof(NavMeshAgent), typeof(NavMeshObstacle), typeof(OffMeshLink), typeof(Avatar)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -509,5 +512,9 @@ namespace KavriBindingTests
         public static string SweepNavMeshAgent() { return SweepType("NavMeshAgent"); }
         public static string SweepNavMeshObstacle() { return SweepType("NavMeshObstacle"); }
         public static string SweepOffMeshLink() { return SweepType("OffMeshLink"); }
+        public static string SweepAvatar() { return SweepType("Avatar"); }
+        public static string SweepAvatarBuilder() { return SweepType("AvatarBuilder"); }
+        public static string SweepHumanTrait() { return SweepType("HumanTrait"); }
+        public static string SweepAssetBundle() { return SweepType("AssetBundle"); }
     }
 }
