@@ -117,9 +117,10 @@ struct AnimatedObject
 
 bool PlaysClip(const GameObjectDescription& object, const std::string& clip)
 {
-    const AnimationComponentDescription& animation = object.animation;
-    return object.hasAnimation && (animation.clip == clip || std::find(animation.clips.begin(), animation.clips.end(),
-                                                                       clip) != animation.clips.end());
+    const AnimationComponentDescription* animation = FindComponent<AnimationComponentDescription>(object);
+    return animation != nullptr &&
+           (animation->clip == clip ||
+            std::find(animation->clips.begin(), animation->clips.end(), clip) != animation->clips.end());
 }
 
 // The object at path below the object at index (its first child of each name, as the player

@@ -36,7 +36,7 @@ void CheckCollider(const SceneDescription& scene, const std::string& name, const
         place.FailField(field, "names '" + name + "', which is no game object of the scene" + DidYouMean(name, names));
     }
     const GameObjectDescription& object = scene.objects[found];
-    if ((sphere ? object.sphereColliders : object.capsuleColliders).empty())
+    if (!HasComponent(object, kind))
         place.FailField(field, "names '" + name + "', which has no " + kind);
 }
 
@@ -141,12 +141,14 @@ void CheckClothReferences(const GameDescription& game, const SceneDescription& s
 {
     for (const GameObjectDescription& object : scene.objects)
     {
-        if (!object.hasCloth)
+        const ClothDescription* found = FindComponent<ClothDescription>(object);
+        if (found == nullptr)
             continue;
-        const ClothDescription& cloth = object.cloth;
-        if (object.skinnedMeshRenderers.empty())
+        const ClothDescription& cloth = *found;
+        const SkinnedMeshRendererDescription* renderer = FindComponent<SkinnedMeshRendererDescription>(object);
+        if (renderer == nullptr)
             cloth.place.Fail("a cloth needs a SkinnedMeshRenderer on its own game object");
-        const int mesh = object.skinnedMeshRenderers.front().mesh;
+        const int mesh = renderer->mesh;
         if (mesh < 0)
             cloth.place.Fail("a cloth needs its SkinnedMeshRenderer to have a mesh");
         const size_t vertices = game.meshes[size_t(mesh)].vertices.size();

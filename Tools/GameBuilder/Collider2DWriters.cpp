@@ -179,10 +179,10 @@ void WritePolygonPaths(const std::vector<std::vector<std::array<float, 2>>>& pat
 // false without one.
 bool SpriteRectangle(const GameDescription& game, const GameObjectDescription& object, float center[2], float size[2])
 {
-    if (object.spriteRenderers.empty() || object.spriteRenderers[0].sprite < 0 ||
-        size_t(object.spriteRenderers[0].sprite) >= game.sprites.size())
+    const SpriteRendererDescription* renderer = FindComponent<SpriteRendererDescription>(object);
+    if (renderer == nullptr || renderer->sprite < 0 || size_t(renderer->sprite) >= game.sprites.size())
         return false;
-    const SpriteAssetDescription& sprite = game.sprites[size_t(object.spriteRenderers[0].sprite)];
+    const SpriteAssetDescription& sprite = game.sprites[size_t(renderer->sprite)];
     size[0] = sprite.rect[2] / sprite.pixelsPerUnit;
     size[1] = sprite.rect[3] / sprite.pixelsPerUnit;
     center[0] = (0.5f - sprite.pivot[0]) * size[0];
@@ -265,7 +265,7 @@ void WriteCollider2DComponent(const GameDescription& game, const GameObjectDescr
     {
         // The sprite's outline, else a pentagon over its rectangle, else the unit pentagon.
         if (fitsSprite)
-            paths = SpriteColliderOutline(game, size_t(object.spriteRenderers[0].sprite));
+            paths = SpriteColliderOutline(game, size_t(FindComponent<SpriteRendererDescription>(object)->sprite));
         if (paths.empty())
             paths = {fitsSprite ? Pentagon(std::max(spriteSize[0], spriteSize[1]) / 2, spriteCenter)
                                 : Pentagon(1, origin)};

@@ -1,6 +1,8 @@
 #include "Tools/GameBuilder/ComponentWriters.h"
 
 #include <array>
+#include <stdexcept>
+#include <type_traits>
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
@@ -52,34 +54,78 @@ int32_t ComponentWriteContext::ExternalFileIndex(const char* name) const
 
 namespace
 {
-size_t One(bool present) { return present ? 1 : 0; }
-
-// The row of one built-in audio filter kind (or the reverb zone, stored alike): at most one an
-// object, in the object's member at Filter.
-template<class Record, bool GameObjectDescription::*Present, Record GameObjectDescription::*Filter>
-ComponentWriter AudioFilterRow(const char* type, int classID, int16_t version)
+// A row of the table. Its reader fills a fresh record of the object and may take the component
+// and its place, then the game or the whole read context, then the record; its writer may take
+// the record, the game object's path ID and the builder, or the game, the record, the resources
+// file's index, the game object's path ID and the builder, or the write context, the record and
+// the builder.
+template<class Record, class Read, class Write>
+ComponentWriter Row(const char* type, int classID, int16_t version, bool single, Read read, Write write)
 {
-    return {type,
-            classID,
-            version,
-            true,
-            [](const GameObjectDescription& o) { return One(o.*Present); },
-            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-                object.*Present = true;
-                ReadAudioFilterComponent(component, place, object.*Filter);
-            },
-            [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-                WriteAudioFilterComponent(context.Object().*Filter, context.gameObject, out);
-            }};
+    return {
+        type,
+        classID,
+        version,
+        single,
+        [type, read](const json& component, const Place& place, const ComponentReadContext& context,
+                     GameObjectDescription& object) {
+            Record& record = AddComponent<Record>(object, type);
+            if constexpr (std::is_invocable_v<Read, const json&, const Place&, Record&>)
+                read(component, place, record);
+            else if constexpr (std::is_invocable_v<Read, const json&, const Place&, const GameDescription&, Record&>)
+                read(component, place, context.game, record);
+            else
+                read(component, place, context, record);
+        },
+        [write](const ComponentWriteContext& context, const std::any& payload, ObjectDataBuilder& out) {
+            const Record& record = std::any_cast<const Record&>(payload);
+            if constexpr (std::is_invocable_v<Write, const Record&, int64_t, ObjectDataBuilder&>)
+                write(record, context.gameObject, out);
+            else if constexpr (std::is_invocable_v<Write, const GameDescription&, const Record&, int32_t, int64_t,
+                                                   ObjectDataBuilder&>)
+                write(context.game, record, context.resourcesFileIndex, context.gameObject, out);
+            else
+                write(context, record, out);
+        }};
 }
 
-// The file a mesh filter's mesh lies in: the engine's built-in resources or the game's resources.
-void WriteMeshFilterRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+// A row whose reader first checks the object's components read so far.
+ComponentWriter Checked(ComponentWriter row, void (*check)(const GameObjectDescription& object, const Place& place))
 {
-    const StoredMeshReference& mesh = context.Object().meshFilterTarget;
-    const int32_t meshFile =
-        mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
-    WriteMeshFilterComponent(mesh, meshFile, context.gameObject, out);
+    row.read = [check, read = row.read](const json& component, const Place& place, const ComponentReadContext& context,
+                                        GameObjectDescription& object) {
+        check(object, place);
+        read(component, place, context, object);
+    };
+    return row;
+}
+
+// The kinds that store only their enabled flag.
+template<bool (*Read)(const json&, const Place&), void (*Write)(bool, int64_t, ObjectDataBuilder&)>
+ComponentWriter EnabledRow(const char* type, int classID)
+{
+    return Row<bool>(
+        type, classID, 1, true,
+        [](const json& component, const Place& place, bool& enabled) { enabled = Read(component, place); }, Write);
+}
+
+// The built-in audio filter kinds and the reverb zone, stored alike.
+template<class Record> ComponentWriter AudioFilterRow(const char* type, int classID, int16_t version)
+{
+    return Row<Record>(
+        type, classID, version, true,
+        [](const json& component, const Place& place, Record& filter) {
+            ReadAudioFilterComponent(component, place, filter);
+        },
+        [](const Record& filter, int64_t gameObject, ObjectDataBuilder& out) {
+            WriteAudioFilterComponent(filter, gameObject, out);
+        });
+}
+
+// The file a mesh lies in: the engine's built-in resources or the game's resources.
+int32_t MeshFileIndex(const ComponentWriteContext& context, const StoredMeshReference& mesh)
+{
+    return mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
 }
 
 // Each material's file: the game's resources or one of the engine's built-in files.
@@ -92,17 +138,9 @@ std::vector<int32_t> MaterialFileIndices(const ComponentWriteContext& context,
     return files;
 }
 
-void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
-{
-    const MeshRendererDescription& renderer = context.Object().meshRenderer;
-    WriteMeshRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets), context.gameObject,
-                               out);
-}
-
 // Each level's renderers: the first renderer component of each named object of the scene.
-void WriteLODGroupRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+void WriteLODGroupRow(const ComponentWriteContext& context, const LODGroupDescription& group, ObjectDataBuilder& out)
 {
-    const LODGroupDescription& group = context.Object().lodGroup;
     std::vector<std::vector<int64_t>> renderers;
     for (const LODLevelDescription& level : group.lods)
     {
@@ -124,9 +162,9 @@ void WriteLODGroupRow(const ComponentWriteContext& context, size_t, ObjectDataBu
     WriteLODGroupComponent(group, renderers, context.gameObject, out);
 }
 
-void WriteLensFlareRow(const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out)
+void WriteLensFlareRow(const ComponentWriteContext& context, const LensFlareDescription& lensFlare,
+                       ObjectDataBuilder& out)
 {
-    const LensFlareDescription& lensFlare = context.Object().lensFlares[element];
     int64_t flare = 0;
     for (size_t f = 0; f < context.scene.flares.size(); ++f)
         if (context.scene.flares[f].name == lensFlare.flare)
@@ -134,362 +172,241 @@ void WriteLensFlareRow(const ComponentWriteContext& context, size_t element, Obj
     WriteLensFlareComponent(lensFlare, context.gameObject, flare, out);
 }
 
-// The colliders of one primitive kind (0 box, 1 sphere, 2 capsule) of a game object.
-template<int Kind> std::vector<PrimitiveColliderDescription>& CollidersOf(GameObjectDescription& object)
-{
-    return Kind == 0 ? object.boxColliders : Kind == 1 ? object.sphereColliders : object.capsuleColliders;
-}
-
-template<int Kind> const std::vector<PrimitiveColliderDescription>& CollidersOf(const GameObjectDescription& object)
-{
-    return Kind == 0 ? object.boxColliders : Kind == 1 ? object.sphereColliders : object.capsuleColliders;
-}
-
-// The joints of one class on an object, in the order they were read.
-std::vector<const JointDescription*> JointsOf(const GameObjectDescription& object, int classID)
-{
-    std::vector<const JointDescription*> joints;
-    for (const JointDescription& joint : object.joints)
-        if (joint.classID == classID)
-            joints.push_back(&joint);
-    return joints;
-}
-
 template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version)
 {
-    return {type,
-            ClassID,
-            version,
-            false,
-            [](const GameObjectDescription& o) { return JointsOf(o, ClassID).size(); },
-            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-                ReadJointComponent(component, place, ClassID, object.joints.emplace_back());
-            },
-            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-                WriteJointComponent(*JointsOf(context.Object(), ClassID)[element], context.scene, context.layout,
-                                    context.object, context.gameObject, out);
-            }};
-}
-
-// The 2D joints of one class on an object, in the order they were read.
-std::vector<const Joint2DDescription*> Joints2DOf(const GameObjectDescription& object, int classID)
-{
-    std::vector<const Joint2DDescription*> joints;
-    for (const Joint2DDescription& joint : object.joints2D)
-        if (joint.classID == classID)
-            joints.push_back(&joint);
-    return joints;
+    return Row<JointDescription>(
+        type, ClassID, version, false,
+        [](const json& component, const Place& place, JointDescription& joint) {
+            ReadJointComponent(component, place, ClassID, joint);
+        },
+        [](const ComponentWriteContext& context, const JointDescription& joint, ObjectDataBuilder& out) {
+            WriteJointComponent(joint, context.scene, context.layout, context.object, context.gameObject, out);
+        });
 }
 
 template<int ClassID> ComponentWriter Joint2DRow(const char* type, int16_t version)
 {
-    return {type,
-            ClassID,
-            version,
-            false,
-            [](const GameObjectDescription& o) { return Joints2DOf(o, ClassID).size(); },
-            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-                ReadJoint2DComponent(component, place, ClassID, object.joints2D.emplace_back());
-            },
-            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-                WriteJoint2DComponent(*Joints2DOf(context.Object(), ClassID)[element], context.scene, context.layout,
-                                      context.gameObject, out);
-            }};
+    return Row<Joint2DDescription>(
+        type, ClassID, version, false,
+        [](const json& component, const Place& place, Joint2DDescription& joint) {
+            ReadJoint2DComponent(component, place, ClassID, joint);
+        },
+        [](const ComponentWriteContext& context, const Joint2DDescription& joint, ObjectDataBuilder& out) {
+            WriteJoint2DComponent(joint, context.scene, context.layout, context.gameObject, out);
+        });
 }
 
 // A game object has at most one 2D effector, of any kind: its colliders use that one.
 template<int ClassID> ComponentWriter Effector2DRow(const char* type)
 {
-    return {type,
-            ClassID,
-            1,
-            true,
-            [](const GameObjectDescription& o) {
-                return size_t(!o.effectors2D.empty() && o.effectors2D.front().classID == ClassID ? 1 : 0);
-            },
-            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-                if (!object.effectors2D.empty())
-                    place.Fail("a game object has at most one 2D effector");
-                ReadEffector2DComponent(component, place, ClassID, object.effectors2D.emplace_back());
-            },
-            [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-                WriteEffector2DComponent(context.Object().effectors2D.front(), context.gameObject, out);
-            }};
-}
-
-template<int Kind> std::vector<Collider2DDescription>& Colliders2DOf(GameObjectDescription& object)
-{
-    return Kind == 0   ? object.boxColliders2D
-           : Kind == 1 ? object.circleColliders2D
-           : Kind == 2 ? object.edgeColliders2D
-                       : object.polygonColliders2D;
-}
-template<int Kind> const std::vector<Collider2DDescription>& Colliders2DOf(const GameObjectDescription& object)
-{
-    return Kind == 0   ? object.boxColliders2D
-           : Kind == 1 ? object.circleColliders2D
-           : Kind == 2 ? object.edgeColliders2D
-                       : object.polygonColliders2D;
+    return Checked(Row<Effector2DDescription>(
+                       type, ClassID, 1, true,
+                       [](const json& component, const Place& place, Effector2DDescription& effector) {
+                           ReadEffector2DComponent(component, place, ClassID, effector);
+                       },
+                       WriteEffector2DComponent),
+                   [](const GameObjectDescription& object, const Place& place) {
+                       if (FindComponent<Effector2DDescription>(object) != nullptr)
+                           place.Fail("a game object has at most one 2D effector");
+                   });
 }
 
 // The box, circle (stored version 2), edge and polygon colliders of 2D physics; an object may have
 // several.
 template<int Kind> ComponentWriter Collider2DRow(const char* type, int classID)
 {
-    return {type,
-            classID,
-            Kind >= 2 ? int16_t(1) : int16_t(2),
-            false,
-            [](const GameObjectDescription& o) { return Colliders2DOf<Kind>(o).size(); },
-            [](const json& component, const Place& place, const ComponentReadContext& context,
-               GameObjectDescription& object) {
-                ReadCollider2DComponent(component, place, context.game, Kind,
-                                        Colliders2DOf<Kind>(object).emplace_back());
-            },
-            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-                WriteCollider2DComponent(context.game, context.Object(), Colliders2DOf<Kind>(context.Object())[element],
-                                         context.resourcesFileIndex, context.gameObject, out);
-            }};
+    return Row<Collider2DDescription>(
+        type, classID, Kind >= 2 ? int16_t(1) : int16_t(2), false,
+        [](const json& component, const Place& place, const GameDescription& game, Collider2DDescription& collider) {
+            ReadCollider2DComponent(component, place, game, Kind, collider);
+        },
+        [](const ComponentWriteContext& context, const Collider2DDescription& collider, ObjectDataBuilder& out) {
+            WriteCollider2DComponent(context.game, context.Object(), collider, context.resourcesFileIndex,
+                                     context.gameObject, out);
+        });
 }
 
+// The box, sphere and capsule colliders; an object may have several.
 template<int Kind> ComponentWriter PrimitiveColliderRow(const char* type, int classID, int16_t version)
 {
-    return {type,
-            classID,
-            version,
-            false,
-            [](const GameObjectDescription& o) { return CollidersOf<Kind>(o).size(); },
-            [](const json& component, const Place& place, const ComponentReadContext& context,
-               GameObjectDescription& object) {
-                ReadPrimitiveColliderComponent(component, place, context.game, Kind,
-                                               CollidersOf<Kind>(object).emplace_back());
+    return Row<PrimitiveColliderDescription>(
+        type, classID, version, false,
+        [](const json& component, const Place& place, const GameDescription& game,
+           PrimitiveColliderDescription& collider) {
+            ReadPrimitiveColliderComponent(component, place, game, Kind, collider);
+        },
+        WritePrimitiveColliderComponent);
+}
+
+// The ellipsoid and the mesh emitter share their record; an object has one of them.
+template<bool Ellipsoid> ComponentWriter LegacyEmitterRow(const char* type, int classID)
+{
+    return Checked(
+        Row<LegacyEmitterDescription>(
+            type, classID, 2, true,
+            [](const json& component, const Place& place, const GameDescription& game,
+               LegacyEmitterDescription& emitter) {
+                ReadLegacyEmitterComponent(component, place, game, Ellipsoid, emitter);
             },
-            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-                WritePrimitiveColliderComponent(context.game, CollidersOf<Kind>(context.Object())[element],
-                                                context.resourcesFileIndex, context.gameObject, out);
-            }};
+            [](const ComponentWriteContext& context, const LegacyEmitterDescription& emitter, ObjectDataBuilder& out) {
+                const int32_t meshFile = Ellipsoid ? 0 : MeshFileIndex(context, emitter.meshTarget);
+                WriteLegacyEmitterComponent(emitter, Ellipsoid, meshFile, context.gameObject, out);
+            }),
+        [](const GameObjectDescription& object, const Place& place) {
+            if (FindComponent<LegacyEmitterDescription>(object) != nullptr)
+                place.Fail(Ellipsoid ? "a game object has one particle emitter: it has a "
+                                       "MeshParticleEmitter already"
+                                     : "a game object has one particle emitter: it has an "
+                                       "EllipsoidParticleEmitter already");
+        });
 }
 
 // A light's cookie lies among the game's textures in the resources file.
-void WriteLightRow(const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out)
+void WriteLightRow(const ComponentWriteContext& context, const LightComponentDescription& light, ObjectDataBuilder& out)
 {
-    const LightComponentDescription& light = context.Object().lights[element];
     const bool cookie = light.cookieIndex >= 0 && context.resourcesFileIndex != 0;
     WriteLightComponent(light, context.gameObject, cookie ? context.resourcesFileIndex : 0,
                         cookie ? TextureAssetPathID(context.game, size_t(light.cookieIndex)) : 0, out);
 }
 
+void WriteParticleSystemRow(const ComponentWriteContext& context, const ParticleSystemDescription& system,
+                            ObjectDataBuilder& out)
+{
+    ParticleSystemReferences references;
+    for (size_t i = 0; i < 6; ++i)
+    {
+        for (size_t o = 0; o < context.scene.objects.size(); ++o)
+        {
+            // A game object's transform follows it in the file.
+            if (context.scene.objects[o].name == system.planeObjects[i])
+                references.planes[i] = context.layout.gameObjects[o] + 1;
+            if (context.scene.objects[o].name == system.subEmitterObjects[i])
+                references.subEmitters[i] = context.layout.FirstComponent(o, "ParticleSystem");
+        }
+    }
+    WriteParticleSystemComponent(system, system.shapeMeshTarget, MeshFileIndex(context, system.shapeMeshTarget),
+                                 references, context.gameObject, out);
+}
+
+void WriteParticleSystemRendererRow(const ComponentWriteContext& context,
+                                    const ParticleSystemRendererDescription& renderer, ObjectDataBuilder& out)
+{
+    std::array<int32_t, 4> meshFiles{};
+    for (size_t i = 0; i < meshFiles.size(); ++i)
+        meshFiles[i] = MeshFileIndex(context, renderer.meshTargets[i]);
+    WriteParticleSystemRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets), meshFiles,
+                                         context.gameObject, out);
+}
+
 const std::vector<ComponentWriter> kComponentWriters = {
-    {"Light", kClassIDLight, 6, false, [](const GameObjectDescription& o) { return o.lights.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         ReadLightComponent(component, place, context.game.textures, object.lights.emplace_back());
-     },
-     WriteLightRow},
-    {"LightProbeGroup", kClassIDLightProbeGroup, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasLightProbeGroup); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasLightProbeGroup = true;
-         object.lightProbeGroupEnabled = ReadLightProbeGroupComponent(component, place);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteLightProbeGroupComponent(context.Object().lightProbeGroupEnabled, context.gameObject, out);
-     }},
-    {"LensFlare", kClassIDLensFlare, 1, false, [](const GameObjectDescription& o) { return o.lensFlares.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         ReadLensFlareComponent(component, place, context.scene.flares, object.lensFlares.emplace_back());
-     },
-     WriteLensFlareRow},
-    {"Halo", kClassIDHalo, 1, false, [](const GameObjectDescription& o) { return o.halos.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         ReadHaloComponent(component, place, object.halos.emplace_back());
-     },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         WriteHaloComponent(context.Object().halos[element], context.gameObject, out);
-     }},
-    {"FlareLayer", kClassIDFlareLayer, 1, true, [](const GameObjectDescription& o) { return One(o.hasFlareLayer); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasFlareLayer = true;
-         object.flareLayerEnabled = ReadFlareLayerComponent(component, place);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteFlareLayerComponent(context.Object().flareLayerEnabled, context.gameObject, out);
-     }},
-    {"OcclusionPortal", kClassIDOcclusionPortal, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasOcclusionPortal); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasOcclusionPortal = true;
-         ReadOcclusionPortalComponent(component, place, object.occlusionPortal);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteOcclusionPortal(context.Object().occlusionPortal, context.gameObject, out);
-     }},
-    {"Projector", kClassIDProjector, 1, false, [](const GameObjectDescription& o) { return o.projectors.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         ReadProjectorComponent(component, place, context.game, object.projectors.emplace_back());
-     },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         const ProjectorComponentDescription& projector = context.Object().projectors[element];
-         const MaterialReference& material = projector.materialTarget;
-         const int32_t materialFile = material.pathID == 0 ? 0 : context.ExternalFileIndex(MaterialFileName(material));
-         WriteProjectorComponent(projector, materialFile, context.gameObject, out);
-     }},
-    {"MeshFilter", kClassIDMeshFilter, 1, true, [](const GameObjectDescription& o) { return One(o.hasMeshFilter); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasMeshFilter = true;
-         ReadMeshFilterComponent(component, place, object.meshFilter);
-         object.meshFilterTarget = ResolveMeshReference(context.game, object.meshFilter, place);
-     },
-     WriteMeshFilterRow},
-    {"MeshRenderer", kClassIDMeshRenderer, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasMeshRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasMeshRenderer = true;
-         ReadMeshRendererComponent(component, place, object.meshRenderer);
-         ResolveRendererReferences(context.game, object.meshRenderer, place);
-     },
-     WriteMeshRendererRow},
-    {"SpriteRenderer", kClassIDSpriteRenderer, 1, false,
-     [](const GameObjectDescription& o) { return o.spriteRenderers.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         ReadSpriteRendererComponent(component, place, context.game, object.spriteRenderers.emplace_back());
-     },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         const SpriteRendererDescription& renderer = context.Object().spriteRenderers[element];
-         WriteSpriteRenderer(context.game, renderer, context.gameObject, context.resourcesFileIndex,
-                             MaterialFileIndices(context, renderer.materialTargets), out);
-     }},
-    {"SkinnedMeshRenderer", kClassIDSkinnedMeshRenderer, 2, false,
-     [](const GameObjectDescription& o) { return o.skinnedMeshRenderers.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         ReadSkinnedMeshRendererComponent(component, place, context.game, object.skinnedMeshRenderers.emplace_back());
-     },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         const SkinnedMeshRendererDescription& renderer = context.Object().skinnedMeshRenderers[element];
-         WriteSkinnedMeshRenderer(context.game, renderer, context.gameObject, context.layout.gameObjects,
-                                  context.resourcesFileIndex, MaterialFileIndices(context, renderer.materialTargets),
-                                  out);
-     }},
-    {"ReflectionProbe", kClassIDReflectionProbe, 2, false,
-     [](const GameObjectDescription& o) { return o.reflectionProbes.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         ReadReflectionProbeComponent(component, place, object.reflectionProbes.emplace_back());
-     },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         WriteReflectionProbeComponent(context.Object().reflectionProbes[element], context.gameObject, out);
-     }},
-    {"LineRenderer", kClassIDLineRenderer, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasLineRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasLineRenderer = true;
-         ReadLineRendererComponent(component, place, context.game, object.lineRenderer);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const LineRendererDescription& line = context.Object().lineRenderer;
-         WriteLineRendererComponent(line, MaterialFileIndices(context, line.materialTargets), context.gameObject, out);
-     }},
-    {"TrailRenderer", kClassIDTrailRenderer, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasTrailRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasTrailRenderer = true;
-         ReadTrailRendererComponent(component, place, context.game, object.trailRenderer);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const TrailRendererDescription& trail = context.Object().trailRenderer;
-         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.materialTargets), context.gameObject,
+    Row<LightComponentDescription>(
+        "Light", kClassIDLight, 6, false,
+        [](const json& component, const Place& place, const GameDescription& game, LightComponentDescription& light) {
+            ReadLightComponent(component, place, game.textures, light);
+        },
+        WriteLightRow),
+    EnabledRow<ReadLightProbeGroupComponent, WriteLightProbeGroupComponent>("LightProbeGroup", kClassIDLightProbeGroup),
+    Row<LensFlareDescription>(
+        "LensFlare", kClassIDLensFlare, 1, false,
+        [](const json& component, const Place& place, const ComponentReadContext& context,
+           LensFlareDescription& lensFlare) {
+            ReadLensFlareComponent(component, place, context.scene.flares, lensFlare);
+        },
+        WriteLensFlareRow),
+    Row<HaloDescription>("Halo", kClassIDHalo, 1, false, ReadHaloComponent, WriteHaloComponent),
+    EnabledRow<ReadFlareLayerComponent, WriteFlareLayerComponent>("FlareLayer", kClassIDFlareLayer),
+    Row<OcclusionPortalDescription>("OcclusionPortal", kClassIDOcclusionPortal, 1, true, ReadOcclusionPortalComponent,
+                                    WriteOcclusionPortal),
+    Row<ProjectorComponentDescription>("Projector", kClassIDProjector, 1, false, ReadProjectorComponent,
+                                       [](const ComponentWriteContext& context,
+                                          const ProjectorComponentDescription& projector, ObjectDataBuilder& out) {
+                                           const MaterialReference& material = projector.materialTarget;
+                                           const int32_t materialFile =
+                                               material.pathID == 0
+                                                   ? 0
+                                                   : context.ExternalFileIndex(MaterialFileName(material));
+                                           WriteProjectorComponent(projector, materialFile, context.gameObject, out);
+                                       }),
+    Row<MeshFilterDescription>(
+        "MeshFilter", kClassIDMeshFilter, 1, true,
+        [](const json& component, const Place& place, const GameDescription& game, MeshFilterDescription& filter) {
+            ReadMeshFilterComponent(component, place, filter);
+            filter.target = ResolveMeshReference(game, filter, place);
+        },
+        [](const ComponentWriteContext& context, const MeshFilterDescription& filter, ObjectDataBuilder& out) {
+            WriteMeshFilterComponent(filter.target, MeshFileIndex(context, filter.target), context.gameObject, out);
+        }),
+    Row<MeshRendererDescription>(
+        "MeshRenderer", kClassIDMeshRenderer, 1, true,
+        [](const json& component, const Place& place, const GameDescription& game, MeshRendererDescription& renderer) {
+            ReadMeshRendererComponent(component, place, renderer);
+            ResolveRendererReferences(game, renderer, place);
+        },
+        [](const ComponentWriteContext& context, const MeshRendererDescription& renderer, ObjectDataBuilder& out) {
+            WriteMeshRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
+                                       context.gameObject, out);
+        }),
+    Row<SpriteRendererDescription>(
+        "SpriteRenderer", kClassIDSpriteRenderer, 1, false, ReadSpriteRendererComponent,
+        [](const ComponentWriteContext& context, const SpriteRendererDescription& renderer, ObjectDataBuilder& out) {
+            WriteSpriteRenderer(context.game, renderer, context.gameObject, context.resourcesFileIndex,
+                                MaterialFileIndices(context, renderer.materialTargets), out);
+        }),
+    Row<SkinnedMeshRendererDescription>(
+        "SkinnedMeshRenderer", kClassIDSkinnedMeshRenderer, 2, false, ReadSkinnedMeshRendererComponent,
+        [](const ComponentWriteContext& context, const SkinnedMeshRendererDescription& renderer,
+           ObjectDataBuilder& out) {
+            WriteSkinnedMeshRenderer(context.game, renderer, context.gameObject, context.layout.gameObjects,
+                                     context.resourcesFileIndex, MaterialFileIndices(context, renderer.materialTargets),
                                      out);
-     }},
-    {"LODGroup", kClassIDLODGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasLODGroup); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasLODGroup = true;
-         ReadLODGroupComponent(component, place, object.lodGroup);
-     },
-     WriteLODGroupRow},
-    {"BillboardRenderer", kClassIDBillboardRenderer, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasBillboardRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasBillboardRenderer = true;
-         ReadBillboardRendererComponent(component, place, context.game, object.billboardRenderer);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const BillboardRendererDescription& billboard = context.Object().billboardRenderer;
-         WriteBillboardRendererComponent(context.game, billboard,
-                                         MaterialFileIndices(context, billboard.materialTargets),
-                                         context.resourcesFileIndex, context.gameObject, out);
-     }},
-    {"Rigidbody", kClassIDRigidbody, 2, true, [](const GameObjectDescription& o) { return One(o.hasRigidbody); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasRigidbody = true;
-         ReadRigidbodyComponent(component, place, object.rigidbody);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteRigidbodyComponent(context.Object().rigidbody, context.gameObject, out);
-     }},
+        }),
+    Row<ReflectionProbeDescription>("ReflectionProbe", kClassIDReflectionProbe, 2, false, ReadReflectionProbeComponent,
+                                    WriteReflectionProbeComponent),
+    Row<LineRendererDescription>(
+        "LineRenderer", kClassIDLineRenderer, 1, true, ReadLineRendererComponent,
+        [](const ComponentWriteContext& context, const LineRendererDescription& line, ObjectDataBuilder& out) {
+            WriteLineRendererComponent(line, MaterialFileIndices(context, line.materialTargets), context.gameObject,
+                                       out);
+        }),
+    Row<TrailRendererDescription>(
+        "TrailRenderer", kClassIDTrailRenderer, 1, true, ReadTrailRendererComponent,
+        [](const ComponentWriteContext& context, const TrailRendererDescription& trail, ObjectDataBuilder& out) {
+            WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.materialTargets), context.gameObject,
+                                        out);
+        }),
+    Row<LODGroupDescription>("LODGroup", kClassIDLODGroup, 1, true, ReadLODGroupComponent, WriteLODGroupRow),
+    Row<BillboardRendererDescription>(
+        "BillboardRenderer", kClassIDBillboardRenderer, 1, true, ReadBillboardRendererComponent,
+        [](const ComponentWriteContext& context, const BillboardRendererDescription& billboard,
+           ObjectDataBuilder& out) {
+            WriteBillboardRendererComponent(context.game, billboard,
+                                            MaterialFileIndices(context, billboard.materialTargets),
+                                            context.resourcesFileIndex, context.gameObject, out);
+        }),
+    Row<RigidbodyDescription>("Rigidbody", kClassIDRigidbody, 2, true, ReadRigidbodyComponent, WriteRigidbodyComponent),
     PrimitiveColliderRow<0>("BoxCollider", kClassIDBoxCollider, 2),
     PrimitiveColliderRow<1>("SphereCollider", kClassIDSphereCollider, 2),
     PrimitiveColliderRow<2>("CapsuleCollider", kClassIDCapsuleCollider, 1),
-    {"MeshCollider", kClassIDMeshCollider, 2, false,
-     [](const GameObjectDescription& o) { return o.meshColliders.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         ReadMeshColliderComponent(component, place, context.game, object.meshColliders.emplace_back());
-     },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         const MeshColliderDescription& collider = context.Object().meshColliders[element];
-         const int32_t meshFile =
-             collider.meshPathID == 0
-                 ? 0
-                 : context.ExternalFileIndex(collider.meshBuiltin ? kBuiltinResourcePath : kResourcesFileName);
-         WriteMeshColliderComponent(context.game, collider, context.resourcesFileIndex, meshFile, context.gameObject,
-                                    out);
-     }},
-    {"Terrain", kClassIDTerrain, 3, true, [](const GameObjectDescription& o) { return One(o.hasTerrain); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasTerrain = true;
-         ReadTerrainComponent(component, place, context.game, object.terrain);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteTerrainComponent(context.game, context.Object().terrain, context.resourcesFileIndex, context.gameObject,
-                               out);
-     }},
-    {"TerrainCollider", kClassIDTerrainCollider, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasTerrainCollider); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasTerrainCollider = true;
-         ReadTerrainColliderComponent(component, place, context.game, object.terrainCollider);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteTerrainColliderComponent(context.game, context.Object().terrainCollider, context.resourcesFileIndex,
-                                       context.gameObject, out);
-     }},
-    {"ConstantForce", kClassIDConstantForce, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasConstantForce); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasConstantForce = true;
-         ReadConstantForceComponent(component, place, object.constantForce);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteConstantForceComponent(context.Object().constantForce, context.gameObject, out);
-     }},
-    {"Rigidbody2D", kClassIDRigidbody2D, 1, true, [](const GameObjectDescription& o) { return One(o.hasRigidbody2D); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasRigidbody2D = true;
-         ReadRigidbody2DComponent(component, place, object.rigidbody2D);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteRigidbody2DComponent(context.Object().rigidbody2D, context.gameObject, out);
-     }},
+    Row<MeshColliderDescription>(
+        "MeshCollider", kClassIDMeshCollider, 2, false, ReadMeshColliderComponent,
+        [](const ComponentWriteContext& context, const MeshColliderDescription& collider, ObjectDataBuilder& out) {
+            const int32_t meshFile = MeshFileIndex(context, {collider.meshBuiltin, collider.meshPathID});
+            WriteMeshColliderComponent(context.game, collider, context.resourcesFileIndex, meshFile, context.gameObject,
+                                       out);
+        }),
+    Row<TerrainComponentDescription>("Terrain", kClassIDTerrain, 3, true, ReadTerrainComponent, WriteTerrainComponent),
+    Row<TerrainColliderDescription>("TerrainCollider", kClassIDTerrainCollider, 1, true, ReadTerrainColliderComponent,
+                                    WriteTerrainColliderComponent),
+    Row<ConstantForceDescription>("ConstantForce", kClassIDConstantForce, 1, true, ReadConstantForceComponent,
+                                  WriteConstantForceComponent),
+    Row<Rigidbody2DDescription>("Rigidbody2D", kClassIDRigidbody2D, 1, true, ReadRigidbody2DComponent,
+                                WriteRigidbody2DComponent),
     Collider2DRow<0>("BoxCollider2D", kClassIDBoxCollider2D),
     Collider2DRow<1>("CircleCollider2D", kClassIDCircleCollider2D),
     Collider2DRow<2>("EdgeCollider2D", kClassIDEdgeCollider2D),
     Collider2DRow<3>("PolygonCollider2D", kClassIDPolygonCollider2D),
-    {"ConstantForce2D", kClassIDConstantForce2D, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasConstantForce2D); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasConstantForce2D = true;
-         ReadConstantForce2DComponent(component, place, object.constantForce2D);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteConstantForce2DComponent(context.Object().constantForce2D, context.gameObject, out);
-     }},
+    Row<ConstantForce2DDescription>("ConstantForce2D", kClassIDConstantForce2D, 1, true, ReadConstantForce2DComponent,
+                                    WriteConstantForce2DComponent),
     Joint2DRow<kClassIDSpringJoint2D>("SpringJoint2D", 1),
     Joint2DRow<kClassIDDistanceJoint2D>("DistanceJoint2D", 1),
     Joint2DRow<kClassIDHingeJoint2D>("HingeJoint2D", 1),
@@ -499,302 +416,107 @@ const std::vector<ComponentWriter> kComponentWriters = {
     Effector2DRow<kClassIDPointEffector2D>("PointEffector2D"),
     Effector2DRow<kClassIDPlatformEffector2D>("PlatformEffector2D"),
     Effector2DRow<kClassIDSurfaceEffector2D>("SurfaceEffector2D"),
-    {"NavMeshAgent", kClassIDNavMeshAgent, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasNavMeshAgent); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasNavMeshAgent = true;
-         ReadNavMeshAgentComponent(component, place, object.navMeshAgent);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteNavMeshAgentComponent(context.Object().navMeshAgent, context.gameObject, out);
-     }},
-    {"NavMeshObstacle", kClassIDNavMeshObstacle, 3, true,
-     [](const GameObjectDescription& o) { return One(o.hasNavMeshObstacle); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasNavMeshObstacle = true;
-         ReadNavMeshObstacleComponent(component, place, object.navMeshObstacle);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteNavMeshObstacleComponent(context.Object().navMeshObstacle, context.gameObject, out);
-     }},
-    {"NetworkView", kClassIDNetworkView, 1, true, [](const GameObjectDescription& o) { return One(o.hasNetworkView); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasNetworkView = true;
-         ReadNetworkViewComponent(component, place, object.networkView);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteNetworkViewComponent(context.scene, context.layout, context.object, context.gameObject, out);
-     }},
-    {"OffMeshLink", kClassIDOffMeshLink, 3, true, [](const GameObjectDescription& o) { return One(o.hasOffMeshLink); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasOffMeshLink = true;
-         ReadOffMeshLinkComponent(component, place, object.offMeshLink);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteOffMeshLinkComponent(context.Object().offMeshLink, context.scene, context.layout, context.gameObject,
-                                   out);
-     }},
-    {"ParticleSystem", kClassIDParticleSystem, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasParticleSystem); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasParticleSystem = true;
-         ReadParticleSystemComponent(component, place, object.particleSystem);
-         MeshFilterDescription shapeMesh;
-         shapeMesh.mesh = object.particleSystem.shapeMesh;
-         object.particleShapeMeshTarget = ResolveMeshReference(context.game, shapeMesh, place.Inside("'ShapeModule'"));
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const StoredMeshReference& mesh = context.Object().particleShapeMeshTarget;
-         const int32_t meshFile =
-             mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
-         const ParticleSystemDescription& system = context.Object().particleSystem;
-         ParticleSystemReferences references;
-         for (size_t i = 0; i < 6; ++i)
-         {
-             for (size_t o = 0; o < context.scene.objects.size(); ++o)
-             {
-                 // A game object's transform follows it in the file.
-                 if (context.scene.objects[o].name == system.planeObjects[i])
-                     references.planes[i] = context.layout.gameObjects[o] + 1;
-                 if (context.scene.objects[o].name == system.subEmitterObjects[i])
-                     references.subEmitters[i] = context.layout.FirstComponent(o, "ParticleSystem");
-             }
-         }
-         WriteParticleSystemComponent(system, mesh, meshFile, references, context.gameObject, out);
-     }},
-    {"ParticleSystemRenderer", kClassIDParticleSystemRenderer, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasParticleSystemRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasParticleSystemRenderer = true;
-         ReadParticleSystemRendererComponent(component, place, context.game, object.particleSystemRenderer);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const ParticleSystemRendererDescription& renderer = context.Object().particleSystemRenderer;
-         std::array<int32_t, 4> meshFiles{};
-         for (size_t i = 0; i < meshFiles.size(); ++i)
-         {
-             const StoredMeshReference& mesh = renderer.meshTargets[i];
-             meshFiles[i] = mesh.pathID == 0
-                                ? 0
-                                : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
-         }
-         WriteParticleSystemRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
-                                              meshFiles, context.gameObject, out);
-     }},
-    {"EllipsoidParticleEmitter", kClassIDEllipsoidParticleEmitter, 2, true,
-     [](const GameObjectDescription& o) { return One(o.hasEllipsoidParticleEmitter); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         if (object.hasMeshParticleEmitter)
-             place.Fail("a game object has one particle emitter: it has a MeshParticleEmitter already");
-         object.hasEllipsoidParticleEmitter = true;
-         ReadLegacyEmitterComponent(component, place, context.game, true, object.legacyEmitter);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteLegacyEmitterComponent(context.Object().legacyEmitter, true, 0, context.gameObject, out);
-     }},
-    {"MeshParticleEmitter", kClassIDMeshParticleEmitter, 2, true,
-     [](const GameObjectDescription& o) { return One(o.hasMeshParticleEmitter); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         if (object.hasEllipsoidParticleEmitter)
-             place.Fail("a game object has one particle emitter: it has an EllipsoidParticleEmitter already");
-         object.hasMeshParticleEmitter = true;
-         ReadLegacyEmitterComponent(component, place, context.game, false, object.legacyEmitter);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const StoredMeshReference& mesh = context.Object().legacyEmitter.meshTarget;
-         const int32_t meshFile =
-             mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
-         WriteLegacyEmitterComponent(context.Object().legacyEmitter, false, meshFile, context.gameObject, out);
-     }},
-    {"ParticleAnimator", kClassIDParticleAnimator, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasParticleAnimator); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasParticleAnimator = true;
-         ReadParticleAnimatorComponent(component, place, object.particleAnimator);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteParticleAnimatorComponent(context.Object().particleAnimator, context.gameObject, out);
-     }},
-    {"ParticleRenderer", kClassIDParticleRenderer, 2, true,
-     [](const GameObjectDescription& o) { return One(o.hasLegacyParticleRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasLegacyParticleRenderer = true;
-         ReadLegacyParticleRendererComponent(component, place, context.game, object.legacyParticleRenderer);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         const LegacyParticleRendererDescription& renderer = context.Object().legacyParticleRenderer;
-         WriteLegacyParticleRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
-                                              context.gameObject, out);
-     }},
-    {"WorldParticleCollider", kClassIDWorldParticleCollider, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasWorldParticleCollider); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasWorldParticleCollider = true;
-         ReadWorldParticleColliderComponent(component, place, object.worldParticleCollider);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteWorldParticleColliderComponent(context.Object().worldParticleCollider, context.gameObject, out);
-     }},
-    {"Canvas", kClassIDCanvas, 2, true, [](const GameObjectDescription& o) { return One(o.hasCanvas); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasCanvas = true;
-         ReadCanvasComponent(component, place, context.game, object.canvas);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteCanvasComponent(context.Object().canvas, context.scene, context.layout, context.gameObject, out);
-     }},
-    {"CanvasGroup", kClassIDCanvasGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasCanvasGroup); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasCanvasGroup = true;
-         ReadCanvasGroupComponent(component, place, object.canvasGroup);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteCanvasGroupComponent(context.Object().canvasGroup, context.gameObject, out);
-     }},
-    {"CanvasRenderer", kClassIDCanvasRenderer, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasCanvasRenderer); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasCanvasRenderer = true;
-         ReadCanvasRendererComponent(component, place);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteCanvasRendererComponent(context.gameObject, out);
-     }},
-    {"WindZone", kClassIDWindZone, 1, true, [](const GameObjectDescription& o) { return One(o.hasWindZone); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasWindZone = true;
-         ReadWindZoneComponent(component, place, object.windZone);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteWindZoneComponent(context.Object().windZone, context.gameObject, out);
-     }},
-    {"Tree", kClassIDTree, 1, true, [](const GameObjectDescription& o) { return One(o.hasTree); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasTree = true;
-         object.treeWind = ReadTreeComponent(component, place, context.game);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteTreeComponent(context.game, context.Object().treeWind, context.resourcesFileIndex, context.gameObject,
-                            out);
-     }},
-    {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasAudioSource = true;
-         ReadAudioSourceComponent(component, place, context.game, object.audioSource);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteAudioSourceComponent(context.game, context.Object().audioSource, context.resourcesFileIndex,
-                                   context.gameObject, out);
-     }},
-    {"AudioListener", kClassIDAudioListener, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasAudioListener); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasAudioListener = true;
-         object.audioListenerEnabled = ReadAudioListenerComponent(component, place);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteAudioListenerComponent(context.Object().audioListenerEnabled, context.gameObject, out);
-     }},
-    AudioFilterRow<AudioLowPassFilterDescription, &GameObjectDescription::hasAudioLowPassFilter,
-                   &GameObjectDescription::audioLowPassFilter>("AudioLowPassFilter", kClassIDAudioLowPassFilter, 3),
-    AudioFilterRow<AudioHighPassFilterDescription, &GameObjectDescription::hasAudioHighPassFilter,
-                   &GameObjectDescription::audioHighPassFilter>("AudioHighPassFilter", kClassIDAudioHighPassFilter, 1),
-    AudioFilterRow<AudioEchoFilterDescription, &GameObjectDescription::hasAudioEchoFilter,
-                   &GameObjectDescription::audioEchoFilter>("AudioEchoFilter", kClassIDAudioEchoFilter, 1),
-    AudioFilterRow<AudioDistortionFilterDescription, &GameObjectDescription::hasAudioDistortionFilter,
-                   &GameObjectDescription::audioDistortionFilter>("AudioDistortionFilter",
-                                                                  kClassIDAudioDistortionFilter, 1),
-    AudioFilterRow<AudioChorusFilterDescription, &GameObjectDescription::hasAudioChorusFilter,
-                   &GameObjectDescription::audioChorusFilter>("AudioChorusFilter", kClassIDAudioChorusFilter, 1),
-    AudioFilterRow<AudioReverbFilterDescription, &GameObjectDescription::hasAudioReverbFilter,
-                   &GameObjectDescription::audioReverbFilter>("AudioReverbFilter", kClassIDAudioReverbFilter, 1),
-    {"TextMesh", kClassIDTextMesh, 3, true, [](const GameObjectDescription& o) { return One(o.hasTextMesh); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasTextMesh = true;
-         ReadTextMeshComponent(component, place, context.game, object.textMesh);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteTextMeshComponent(context.game, context.Object().textMesh, context.gameObject, context.resourcesFileIndex,
-                                out);
-     }},
-    {"Animation", kClassIDAnimation, 3, true, [](const GameObjectDescription& o) { return One(o.hasAnimation); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasAnimation = true;
-         ReadAnimationComponent(component, place, context.game, object.animation);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteAnimationComponent(context.game, context.Object().animation, context.resourcesFileIndex,
-                                 context.gameObject, out);
-     }},
-    {"Animator", kClassIDAnimator, 3, true, [](const GameObjectDescription& o) { return One(o.hasAnimator); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasAnimator = true;
-         ReadAnimatorComponent(component, place, context.game, object.animator);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteAnimatorComponent(context.game, context.Object().animator, context.resourcesFileIndex, context.gameObject,
-                                out);
-     }},
+    Row<NavMeshAgentDescription>("NavMeshAgent", kClassIDNavMeshAgent, 1, true, ReadNavMeshAgentComponent,
+                                 WriteNavMeshAgentComponent),
+    Row<NavMeshObstacleDescription>("NavMeshObstacle", kClassIDNavMeshObstacle, 3, true, ReadNavMeshObstacleComponent,
+                                    WriteNavMeshObstacleComponent),
+    Row<NetworkViewDescription>(
+        "NetworkView", kClassIDNetworkView, 1, true, ReadNetworkViewComponent,
+        [](const ComponentWriteContext& context, const NetworkViewDescription&, ObjectDataBuilder& out) {
+            WriteNetworkViewComponent(context.scene, context.layout, context.object, context.gameObject, out);
+        }),
+    Row<OffMeshLinkDescription>(
+        "OffMeshLink", kClassIDOffMeshLink, 3, true, ReadOffMeshLinkComponent,
+        [](const ComponentWriteContext& context, const OffMeshLinkDescription& link, ObjectDataBuilder& out) {
+            WriteOffMeshLinkComponent(link, context.scene, context.layout, context.gameObject, out);
+        }),
+    Row<ParticleSystemDescription>(
+        "ParticleSystem", kClassIDParticleSystem, 1, true,
+        [](const json& component, const Place& place, const GameDescription& game, ParticleSystemDescription& system) {
+            ReadParticleSystemComponent(component, place, system);
+            MeshFilterDescription shapeMesh;
+            shapeMesh.mesh = system.shapeMesh;
+            system.shapeMeshTarget = ResolveMeshReference(game, shapeMesh, place.Inside("'ShapeModule'"));
+        },
+        WriteParticleSystemRow),
+    Row<ParticleSystemRendererDescription>("ParticleSystemRenderer", kClassIDParticleSystemRenderer, 1, true,
+                                           ReadParticleSystemRendererComponent, WriteParticleSystemRendererRow),
+    LegacyEmitterRow<true>("EllipsoidParticleEmitter", kClassIDEllipsoidParticleEmitter),
+    LegacyEmitterRow<false>("MeshParticleEmitter", kClassIDMeshParticleEmitter),
+    Row<ParticleAnimatorDescription>("ParticleAnimator", kClassIDParticleAnimator, 1, true,
+                                     ReadParticleAnimatorComponent, WriteParticleAnimatorComponent),
+    Row<LegacyParticleRendererDescription>(
+        "ParticleRenderer", kClassIDParticleRenderer, 2, true, ReadLegacyParticleRendererComponent,
+        [](const ComponentWriteContext& context, const LegacyParticleRendererDescription& renderer,
+           ObjectDataBuilder& out) {
+            WriteLegacyParticleRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
+                                                 context.gameObject, out);
+        }),
+    Row<WorldParticleColliderDescription>("WorldParticleCollider", kClassIDWorldParticleCollider, 1, true,
+                                          ReadWorldParticleColliderComponent, WriteWorldParticleColliderComponent),
+    Row<CanvasDescription>(
+        "Canvas", kClassIDCanvas, 2, true, ReadCanvasComponent,
+        [](const ComponentWriteContext& context, const CanvasDescription& canvas, ObjectDataBuilder& out) {
+            WriteCanvasComponent(canvas, context.scene, context.layout, context.gameObject, out);
+        }),
+    Row<CanvasGroupDescription>("CanvasGroup", kClassIDCanvasGroup, 1, true, ReadCanvasGroupComponent,
+                                WriteCanvasGroupComponent),
+    Row<bool>(
+        "CanvasRenderer", kClassIDCanvasRenderer, 1, true,
+        [](const json& component, const Place& place, bool&) { ReadCanvasRendererComponent(component, place); },
+        [](bool, int64_t gameObject, ObjectDataBuilder& out) { WriteCanvasRendererComponent(gameObject, out); }),
+    Row<WindZoneDescription>("WindZone", kClassIDWindZone, 1, true, ReadWindZoneComponent, WriteWindZoneComponent),
+    // A tree prefab's wind: an index into the game's tree winds, -1 for none.
+    Row<int>(
+        "Tree", kClassIDTree, 1, true,
+        [](const json& component, const Place& place, const GameDescription& game, int& wind) {
+            wind = ReadTreeComponent(component, place, game);
+        },
+        WriteTreeComponent),
+    Row<AudioSourceDescription>("AudioSource", kClassIDAudioSource, 4, true, ReadAudioSourceComponent,
+                                WriteAudioSourceComponent),
+    EnabledRow<ReadAudioListenerComponent, WriteAudioListenerComponent>("AudioListener", kClassIDAudioListener),
+    AudioFilterRow<AudioLowPassFilterDescription>("AudioLowPassFilter", kClassIDAudioLowPassFilter, 3),
+    AudioFilterRow<AudioHighPassFilterDescription>("AudioHighPassFilter", kClassIDAudioHighPassFilter, 1),
+    AudioFilterRow<AudioEchoFilterDescription>("AudioEchoFilter", kClassIDAudioEchoFilter, 1),
+    AudioFilterRow<AudioDistortionFilterDescription>("AudioDistortionFilter", kClassIDAudioDistortionFilter, 1),
+    AudioFilterRow<AudioChorusFilterDescription>("AudioChorusFilter", kClassIDAudioChorusFilter, 1),
+    AudioFilterRow<AudioReverbFilterDescription>("AudioReverbFilter", kClassIDAudioReverbFilter, 1),
+    Row<TextMeshDescription>(
+        "TextMesh", kClassIDTextMesh, 3, true, ReadTextMeshComponent,
+        [](const ComponentWriteContext& context, const TextMeshDescription& textMesh, ObjectDataBuilder& out) {
+            WriteTextMeshComponent(context.game, textMesh, context.gameObject, context.resourcesFileIndex, out);
+        }),
+    Row<AnimationComponentDescription>("Animation", kClassIDAnimation, 3, true, ReadAnimationComponent,
+                                       WriteAnimationComponent),
+    Row<AnimatorComponentDescription>("Animator", kClassIDAnimator, 3, true, ReadAnimatorComponent,
+                                      WriteAnimatorComponent),
     JointRow<kClassIDFixedJoint>("FixedJoint", 1),
     JointRow<kClassIDHingeJoint>("HingeJoint", 1),
     JointRow<kClassIDSpringJoint>("SpringJoint", 1),
     JointRow<kClassIDConfigurableJoint>("ConfigurableJoint", 2),
     JointRow<kClassIDCharacterJoint>("CharacterJoint", 2),
-    {"CharacterController", kClassIDCharacterController, 2, true,
-     [](const GameObjectDescription& o) { return One(o.hasCharacterController); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasCharacterController = true;
-         ReadCharacterControllerComponent(component, place, context.game, object.characterController);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteCharacterControllerComponent(context.game, context.Object().characterController,
-                                           context.resourcesFileIndex, context.gameObject, out);
-     }},
-    AudioFilterRow<AudioReverbZoneDescription, &GameObjectDescription::hasAudioReverbZone,
-                   &GameObjectDescription::audioReverbZone>("AudioReverbZone", kClassIDAudioReverbZone, 1),
-    {"GUILayer", kClassIDGUILayer, 1, true, [](const GameObjectDescription& o) { return One(o.hasGUILayer); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasGUILayer = true;
-         object.guiLayerEnabled = ReadGUILayerComponent(component, place);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteGUILayerComponent(context.Object().guiLayerEnabled, context.gameObject, out);
-     }},
-    {"GUIText", kClassIDGUIText, 3, true, [](const GameObjectDescription& o) { return One(o.hasGUIText); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasGUIText = true;
-         ReadGUITextComponent(component, place, context.game, object.guiText);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteGUITextComponent(context.game, context.Object().guiText, context.gameObject, context.resourcesFileIndex,
-                               out);
-     }},
-    {"GUITexture", kClassIDGUITexture, 1, true, [](const GameObjectDescription& o) { return One(o.hasGUITexture); },
-     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
-         object.hasGUITexture = true;
-         ReadGUITextureComponent(component, place, context.game, object.guiTexture);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteGUITextureComponent(context.game, context.Object().guiTexture, context.gameObject,
-                                  context.resourcesFileIndex, out);
-     }},
-    {"WheelCollider", kClassIDWheelCollider, 1, true,
-     [](const GameObjectDescription& o) { return One(o.hasWheelCollider); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasWheelCollider = true;
-         ReadWheelColliderComponent(component, place, object.wheelCollider);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteWheelColliderComponent(context.Object().wheelCollider, context.gameObject, out);
-     }},
-    {"Cloth", kClassIDCloth, 1, true, [](const GameObjectDescription& o) { return One(o.hasCloth); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         object.hasCloth = true;
-         ReadClothComponent(component, place, object.cloth);
-     },
-     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteClothComponent(context.Object().cloth, context.scene, context.layout, context.gameObject, out);
-     }},
+    Row<CharacterControllerDescription>("CharacterController", kClassIDCharacterController, 2, true,
+                                        ReadCharacterControllerComponent, WriteCharacterControllerComponent),
+    AudioFilterRow<AudioReverbZoneDescription>("AudioReverbZone", kClassIDAudioReverbZone, 1),
+    EnabledRow<ReadGUILayerComponent, WriteGUILayerComponent>("GUILayer", kClassIDGUILayer),
+    Row<GUITextDescription>(
+        "GUIText", kClassIDGUIText, 3, true, ReadGUITextComponent,
+        [](const ComponentWriteContext& context, const GUITextDescription& text, ObjectDataBuilder& out) {
+            WriteGUITextComponent(context.game, text, context.gameObject, context.resourcesFileIndex, out);
+        }),
+    Row<GUITextureDescription>(
+        "GUITexture", kClassIDGUITexture, 1, true, ReadGUITextureComponent,
+        [](const ComponentWriteContext& context, const GUITextureDescription& texture, ObjectDataBuilder& out) {
+            WriteGUITextureComponent(context.game, texture, context.gameObject, context.resourcesFileIndex, out);
+        }),
+    Row<WheelColliderDescription>("WheelCollider", kClassIDWheelCollider, 1, true, ReadWheelColliderComponent,
+                                  WriteWheelColliderComponent),
+    Row<ClothDescription>(
+        "Cloth", kClassIDCloth, 1, true, ReadClothComponent,
+        [](const ComponentWriteContext& context, const ClothDescription& cloth, ObjectDataBuilder& out) {
+            WriteClothComponent(cloth, context.scene, context.layout, context.gameObject, out);
+        }),
 };
 } // namespace
 
@@ -806,4 +528,18 @@ int FindComponentWriter(const std::string& type)
         if (type == kComponentWriters[row].type)
             return int(row);
     return -1;
+}
+
+size_t ComponentRowIndex(const ComponentWriter& row) { return size_t(&row - kComponentWriters.data()); }
+
+ComponentRecord& InsertComponentRecord(GameObjectDescription& object, const char* type)
+{
+    const int row = FindComponentWriter(type);
+    if (row < 0)
+        throw std::logic_error(std::string("no component row is called ") + type);
+    auto after = object.components.begin();
+    while (after != object.components.end() && ComponentRowIndex(*after->row) <= size_t(row))
+        ++after;
+    return *object.components.insert(
+        after, ComponentRecord{&kComponentWriters[size_t(row)], kComponentWriters[size_t(row)].type, {}});
 }

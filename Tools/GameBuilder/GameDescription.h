@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/BillboardRecords.h"
+#include "Tools/GameBuilder/ComponentRecords.h"
 #include "Tools/GameBuilder/RealtimeGIRecords.h"
 #include "Tools/GameBuilder/TerrainRecords.h"
 #include "Tools/GameBuilder/AudioRecords.h"
@@ -192,125 +193,34 @@ struct GameObjectDescription
     std::vector<ScriptComponentDescription> scripts;
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
-    // The other kinds of component, each read and written by its row of the component table
-    // (ComponentWriters.cpp), which also gives their order among the object's components.
-    std::vector<LightComponentDescription> lights;
-    std::vector<LensFlareDescription> lensFlares;
-    std::vector<HaloDescription> halos;
-    bool hasLightProbeGroup = false;
-    bool lightProbeGroupEnabled = true;
-    bool hasFlareLayer = false;
-    bool flareLayerEnabled = true;
-    bool hasOcclusionPortal = false;
-    OcclusionPortalDescription occlusionPortal;
-    bool hasTextMesh = false;
-    TextMeshDescription textMesh;
-    bool hasGUILayer = false;
-    bool guiLayerEnabled = true;
-    bool hasGUIText = false;
-    GUITextDescription guiText;
-    bool hasGUITexture = false;
-    GUITextureDescription guiTexture;
-    std::vector<ProjectorComponentDescription> projectors;
-    bool hasMeshFilter = false;
-    MeshFilterDescription meshFilter;
-    StoredMeshReference meshFilterTarget; // resolved against the game's meshes when read
-    bool hasMeshRenderer = false;
-    MeshRendererDescription meshRenderer;
-    std::vector<SpriteRendererDescription> spriteRenderers;
-    std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
-    std::vector<ReflectionProbeDescription> reflectionProbes;
-    bool hasLineRenderer = false;
-    LineRendererDescription lineRenderer;
-    bool hasTrailRenderer = false;
-    TrailRendererDescription trailRenderer;
-    bool hasLODGroup = false;
-    LODGroupDescription lodGroup; // its levels' renderers checked once the scene's objects are read
-    bool hasBillboardRenderer = false;
-    BillboardRendererDescription billboardRenderer;
-    bool hasRigidbody = false;
-    RigidbodyDescription rigidbody;
-    bool hasTerrain = false;
-    TerrainComponentDescription terrain;
-    bool hasTerrainCollider = false;
-    TerrainColliderDescription terrainCollider;
-    bool hasConstantForce = false;
-    ConstantForceDescription constantForce;
-    bool hasRigidbody2D = false;
-    Rigidbody2DDescription rigidbody2D;
-    std::vector<Collider2DDescription> boxColliders2D;
-    std::vector<Collider2DDescription> circleColliders2D;
-    std::vector<Collider2DDescription> edgeColliders2D;
-    std::vector<Collider2DDescription> polygonColliders2D;
-    bool hasConstantForce2D = false;
-    ConstantForce2DDescription constantForce2D;
-    std::vector<Joint2DDescription> joints2D;       // every kind, in the order read
-    std::vector<Effector2DDescription> effectors2D; // at most one
-    bool hasNavMeshAgent = false;
-    NavMeshAgentDescription navMeshAgent;
-    bool hasNavMeshObstacle = false;
-    NavMeshObstacleDescription navMeshObstacle;
-    bool hasNetworkView = false;
-    NetworkViewDescription networkView;
-    bool hasOffMeshLink = false;
-    OffMeshLinkDescription offMeshLink;
-    bool hasParticleSystem = false;
-    ParticleSystemDescription particleSystem;
-    StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read
-    bool hasParticleSystemRenderer = false;
-    ParticleSystemRendererDescription particleSystemRenderer;
-    bool hasEllipsoidParticleEmitter = false;
-    bool hasMeshParticleEmitter = false;
-    LegacyEmitterDescription legacyEmitter; // the ellipsoid or the mesh emitter
-    bool hasParticleAnimator = false;
-    ParticleAnimatorDescription particleAnimator;
-    bool hasLegacyParticleRenderer = false;
-    LegacyParticleRendererDescription legacyParticleRenderer;
-    bool hasWorldParticleCollider = false;
-    WorldParticleColliderDescription worldParticleCollider;
-    bool hasCanvas = false;
-    CanvasDescription canvas;
-    bool hasCanvasGroup = false;
-    CanvasGroupDescription canvasGroup;
-    bool hasCanvasRenderer = false;
-    bool hasWindZone = false;
-    WindZoneDescription windZone;
-    bool hasTree = false; // a Tree component (a tree prefab's wind)
-    int treeWind = -1;    // its wind asset: an index into the game's tree winds, -1 for none
-    std::vector<PrimitiveColliderDescription> boxColliders;
-    std::vector<PrimitiveColliderDescription> sphereColliders;
-    std::vector<PrimitiveColliderDescription> capsuleColliders;
-    std::vector<MeshColliderDescription> meshColliders;
-    bool hasAudioSource = false;
-    AudioSourceDescription audioSource;
-    bool hasAudioListener = false;
-    bool audioListenerEnabled = true;
-    bool hasAudioLowPassFilter = false;
-    AudioLowPassFilterDescription audioLowPassFilter;
-    bool hasAudioHighPassFilter = false;
-    AudioHighPassFilterDescription audioHighPassFilter;
-    bool hasAudioEchoFilter = false;
-    AudioEchoFilterDescription audioEchoFilter;
-    bool hasAudioDistortionFilter = false;
-    AudioDistortionFilterDescription audioDistortionFilter;
-    bool hasAudioChorusFilter = false;
-    AudioChorusFilterDescription audioChorusFilter;
-    bool hasAudioReverbFilter = false;
-    AudioReverbFilterDescription audioReverbFilter;
-    bool hasAudioReverbZone = false;
-    AudioReverbZoneDescription audioReverbZone;
-    bool hasAnimation = false;
-    AnimationComponentDescription animation;
-    bool hasAnimator = false;
-    AnimatorComponentDescription animator;
-    std::vector<JointDescription> joints; // every kind, in the order read
-    bool hasCharacterController = false;
-    CharacterControllerDescription characterController;
-    bool hasWheelCollider = false;
-    WheelColliderDescription wheelCollider;
-    bool hasCloth = false;
-    ClothDescription cloth;
+    // The other kinds of component, each a record of its row of the component table
+    // (ComponentRecords.h), in their stored order.
+    std::vector<ComponentRecord> components;
 };
+
+// The object's first component whose record is a T (nullptr for none), and all of them.
+template<class T> const T* FindComponent(const GameObjectDescription& object)
+{
+    return FindComponentIn<T>(object.components);
+}
+template<class T> T* FindComponent(GameObjectDescription& object) { return FindComponentIn<T>(object.components); }
+template<class T> std::vector<const T*> FindComponents(const GameObjectDescription& object)
+{
+    return FindComponentsIn<T>(object.components);
+}
+template<class T> std::vector<T*> FindComponents(GameObjectDescription& object)
+{
+    return FindComponentsIn<T>(object.components);
+}
+// Whether the object has a component of the row of the given type ("SphereCollider"), and how many.
+inline size_t CountComponents(const GameObjectDescription& object, const char* type)
+{
+    return CountComponentsIn(object.components, type);
+}
+inline bool HasComponent(const GameObjectDescription& object, const char* type)
+{
+    return CountComponents(object, type) != 0;
+}
 
 struct SceneDescription
 {

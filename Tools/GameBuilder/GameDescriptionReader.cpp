@@ -318,9 +318,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
         {
             if (!component.is_object())
                 place.FailField("components", "must hold objects");
-            size_t read = object.scripts.size() + sawTransform + object.hasCamera;
-            for (const ComponentWriter& row : rows)
-                read += row.count(object);
+            const size_t read = object.scripts.size() + sawTransform + object.hasCamera + object.components.size();
             const std::string type =
                 ReadString(component, "type", place.Inside("component #" + std::to_string(read + 1)), true);
             if (type == "Transform" || type == "RectTransform")
@@ -363,7 +361,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             {
                 const ComponentWriter& writer = rows[size_t(row)];
                 const Place componentPlace = place.Inside(std::string("component ") + writer.type);
-                if (writer.single && writer.count(object) != 0)
+                if (writer.single && HasComponent(object, writer.type))
                     componentPlace.Fail(std::string("a game object has at most one ") + writer.type);
                 writer.read(component, componentPlace, ComponentReadContext{game, scene}, object);
             }
@@ -385,13 +383,15 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
     // A text mesh is drawn by its object's mesh renderer, whose first material slot, left empty,
     // the text mesh fills with its font's material when it wakes. Without a renderer, or with one
     // holding no slot, the text would draw nothing: the builder adds what is missing.
-    if (object.hasTextMesh)
+    if (FindComponent<TextMeshDescription>(object) != nullptr)
     {
-        object.hasMeshRenderer = true;
-        if (object.meshRenderer.materials.empty())
+        MeshRendererDescription* renderer = FindComponent<MeshRendererDescription>(object);
+        if (renderer == nullptr)
+            renderer = &AddComponent<MeshRendererDescription>(object, "MeshRenderer");
+        if (renderer->materials.empty())
         {
-            object.meshRenderer.materials.emplace_back();
-            object.meshRenderer.materialTargets.emplace_back();
+            renderer->materials.emplace_back();
+            renderer->materialTargets.emplace_back();
         }
     }
 }
@@ -541,8 +541,9 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     CheckNetworkViewsObserved(scene);
     for (const GameObjectDescription& object : scene.objects)
     {
-        const int32_t index = object.meshRenderer.lightmapIndex;
-        if (object.hasMeshRenderer && index >= 0 && size_t(index) >= scene.lightmaps.maps.size())
+        const MeshRendererDescription* renderer = FindComponent<MeshRendererDescription>(object);
+        const int32_t index = renderer != nullptr ? renderer->lightmapIndex : -1;
+        if (index >= 0 && size_t(index) >= scene.lightmaps.maps.size())
             place.Inside("object '" + object.name + "'")
                 .Inside("component MeshRenderer")
                 .FailField("lightmapIndex", "is " + std::to_string(index) + ", but the scene has " +
@@ -564,10 +565,11 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         for (size_t i = 0; i < scene.objects.size(); ++i)
         {
             const GameObjectDescription& object = scene.objects[i];
+            const OcclusionPortalDescription* portal = FindComponent<OcclusionPortalDescription>(object);
             objects.push_back({object.name,
                                {object.position[0], object.position[1], object.position[2]},
-                               object.hasOcclusionPortal,
-                               object.occlusionPortal,
+                               portal != nullptr,
+                               portal != nullptr ? *portal : OcclusionPortalDescription(),
                                HasLODRenderer(scene, i)});
         }
         scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);

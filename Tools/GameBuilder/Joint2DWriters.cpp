@@ -292,9 +292,10 @@ void ReadJoint2DComponent(const json& component, const Place& place, int classID
 void CheckJoint2DBodies(const SceneDescription& scene)
 {
     for (size_t object = 0; object < scene.objects.size(); ++object)
-        for (const Joint2DDescription& joint : scene.objects[object].joints2D)
+        for (const Joint2DDescription* each : FindComponents<Joint2DDescription>(scene.objects[object]))
         {
-            if (!scene.objects[object].hasRigidbody2D)
+            const Joint2DDescription& joint = *each;
+            if (FindComponent<Rigidbody2DDescription>(scene.objects[object]) == nullptr)
                 joint.place.Fail("a 2D joint needs a Rigidbody2D on its own game object");
             if (joint.connectedBody.empty())
                 continue;
@@ -305,7 +306,7 @@ void CheckJoint2DBodies(const SceneDescription& scene)
             if (found == object)
                 joint.place.FailField("connectedBody", "names the joint's own game object: a 2D joint cannot "
                                                        "connect a body to itself");
-            if (!scene.objects[found].hasRigidbody2D)
+            if (FindComponent<Rigidbody2DDescription>(scene.objects[found]) == nullptr)
                 joint.place.FailField("connectedBody", "names '" + joint.connectedBody + "', which has no Rigidbody2D");
         }
 }

@@ -372,9 +372,10 @@ size_t FindObjectNamed(const SceneDescription& scene, const std::string& name)
 void CheckJointBodies(const SceneDescription& scene)
 {
     for (size_t object = 0; object < scene.objects.size(); ++object)
-        for (const JointDescription& joint : scene.objects[object].joints)
+        for (const JointDescription* each : FindComponents<JointDescription>(scene.objects[object]))
         {
-            if (!scene.objects[object].hasRigidbody)
+            const JointDescription& joint = *each;
+            if (FindComponent<RigidbodyDescription>(scene.objects[object]) == nullptr)
                 joint.place.Fail("a joint needs a Rigidbody on its own game object");
             if (joint.connectedBody.empty())
                 continue;
@@ -385,7 +386,7 @@ void CheckJointBodies(const SceneDescription& scene)
             if (found == object)
                 joint.place.FailField("connectedBody", "names the joint's own game object: it is illegal for a "
                                                        "joint to connect a rigid body to itself");
-            if (!scene.objects[found].hasRigidbody)
+            if (FindComponent<RigidbodyDescription>(scene.objects[found]) == nullptr)
                 joint.place.FailField("connectedBody", "names '" + joint.connectedBody + "', which has no Rigidbody");
         }
 }

@@ -296,8 +296,9 @@ bool CheckLightCookies(const std::string& descriptionPath, const GameDescription
 {
     for (const SceneDescription& scene : game.scenes)
         for (const GameObjectDescription& object : scene.objects)
-            for (const LightComponentDescription& light : object.lights)
+            for (const LightComponentDescription* found : FindComponents<LightComponentDescription>(object))
             {
+                const LightComponentDescription& light = *found;
                 if (light.type != 0 || light.cookieIndex < 0)
                     continue;
                 const TextureAssetDescription& texture = game.textures[size_t(light.cookieIndex)];

@@ -214,9 +214,10 @@ void ReadLODGroupComponent(const json& component, const Place& place, LODGroupDe
 
 bool HasLODRenderer(const SceneDescription& scene, size_t object)
 {
-    const GameObjectDescription& o = scene.objects[object];
-    return o.hasMeshRenderer || !o.skinnedMeshRenderers.empty() || !o.spriteRenderers.empty() || o.hasLineRenderer ||
-           o.hasTrailRenderer || o.hasBillboardRenderer;
+    for (const char* kind : kRendererKinds)
+        if (HasComponent(scene.objects[object], kind))
+            return true;
+    return false;
 }
 
 void CheckLODGroupRenderers(const SceneDescription& scene, const Place& scenePlace)
@@ -227,13 +228,14 @@ void CheckLODGroupRenderers(const SceneDescription& scene, const Place& scenePla
             withRenderers.push_back(scene.objects[i].name);
     for (const GameObjectDescription& object : scene.objects)
     {
-        if (!object.hasLODGroup)
+        const LODGroupDescription* group = FindComponent<LODGroupDescription>(object);
+        if (group == nullptr)
             continue;
         const Place place = scenePlace.Inside("object '" + object.name + "'").Inside("component LODGroup");
-        for (size_t level = 0; level < object.lodGroup.lods.size(); ++level)
+        for (size_t level = 0; level < group->lods.size(); ++level)
         {
             const Place levelPlace = place.Inside("level #" + std::to_string(level + 1));
-            const std::vector<std::string>& names = object.lodGroup.lods[level].renderers;
+            const std::vector<std::string>& names = group->lods[level].renderers;
             for (size_t entry = 0; entry < names.size(); ++entry)
             {
                 if (std::find(withRenderers.begin(), withRenderers.end(), names[entry]) == withRenderers.end())

@@ -125,9 +125,10 @@ void CheckOffMeshLinkEnds(const SceneDescription& scene)
 {
     for (const GameObjectDescription& object : scene.objects)
     {
-        if (!object.hasOffMeshLink)
+        const OffMeshLinkDescription* found = FindComponent<OffMeshLinkDescription>(object);
+        if (found == nullptr)
             continue;
-        const OffMeshLinkDescription& link = object.offMeshLink;
+        const OffMeshLinkDescription& link = *found;
         for (const auto& [key, name] : {std::pair<const char*, const std::string&>{"start", link.start},
                                         std::pair<const char*, const std::string&>{"end", link.end}})
         {

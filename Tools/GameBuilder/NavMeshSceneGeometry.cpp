@@ -101,18 +101,25 @@ void AddTerrainTrees(NavMeshBakeInput& input, const GameDescription& game, const
             const Vector3f half(halfX * tree.widthScale, halfY * tree.heightScale, halfZ * tree.widthScale);
             AddBoxCorners(input, Identity(), c - half, c + half, kBakeNotWalkable);
         };
-        for (const PrimitiveColliderDescription& box : root.boxColliders)
-            block(box.center, box.size[0] * 0.5f, box.size[1] * 0.5f, box.size[2] * 0.5f);
-        for (const PrimitiveColliderDescription& capsule : root.capsuleColliders)
-            block(capsule.center, capsule.radius, std::max(capsule.height * 0.5f, capsule.radius), capsule.radius);
+        const std::vector<const PrimitiveColliderDescription*> colliders =
+            FindComponents<PrimitiveColliderDescription>(root);
+        for (const PrimitiveColliderDescription* box : colliders)
+            if (box->kind == 0)
+                block(box->center, box->size[0] * 0.5f, box->size[1] * 0.5f, box->size[2] * 0.5f);
+        for (const PrimitiveColliderDescription* capsule : colliders)
+            if (capsule->kind == 2)
+                block(capsule->center, capsule->radius, std::max(capsule->height * 0.5f, capsule->radius),
+                      capsule->radius);
     }
 }
 
 const TerrainAssetDescription* ObjectTerrain(const GameDescription& game, const GameObjectDescription& object)
 {
-    const std::string& path = object.hasTerrain && !object.terrain.terrainData.empty() ? object.terrain.terrainData
-                              : object.hasTerrainCollider ? object.terrainCollider.terrainData
-                                                          : std::string();
+    const TerrainComponentDescription* component = FindComponent<TerrainComponentDescription>(object);
+    const TerrainColliderDescription* collider = FindComponent<TerrainColliderDescription>(object);
+    const std::string path = component != nullptr && !component->terrainData.empty() ? component->terrainData
+                             : collider != nullptr                                   ? collider->terrainData
+                                                                                     : std::string();
     for (const TerrainAssetDescription& terrain : game.terrains)
         if (!path.empty() && terrain.path == path)
             return &terrain;
@@ -123,11 +130,13 @@ const TerrainAssetDescription* ObjectTerrain(const GameDescription& game, const 
 std::vector<std::string> ObjectMeshNames(const GameObjectDescription& object)
 {
     std::vector<std::string> names;
-    for (const MeshColliderDescription& collider : object.meshColliders)
-        if (!collider.mesh.empty())
-            names.push_back(collider.mesh);
-    if (names.empty() && object.hasMeshFilter && object.hasMeshRenderer && !object.meshFilter.mesh.empty())
-        names.push_back(object.meshFilter.mesh);
+    for (const MeshColliderDescription* collider : FindComponents<MeshColliderDescription>(object))
+        if (!collider->mesh.empty())
+            names.push_back(collider->mesh);
+    const MeshFilterDescription* filter = FindComponent<MeshFilterDescription>(object);
+    if (names.empty() && filter != nullptr && FindComponent<MeshRendererDescription>(object) != nullptr &&
+        !filter->mesh.empty())
+        names.push_back(filter->mesh);
     return names;
 }
 
@@ -199,8 +208,11 @@ void AddObject(const GameDescription& game, const SceneDescription& scene,
         BuildHeightMeshTree(heightMesh);
         navMesh.bakedHeightMeshes.push_back(std::move(heightMesh));
     }
-    for (const PrimitiveColliderDescription& box : object.boxColliders)
+    for (const PrimitiveColliderDescription* collider : FindComponents<PrimitiveColliderDescription>(object))
     {
+        if (collider->kind != 0)
+            continue;
+        const PrimitiveColliderDescription& box = *collider;
         const Vector3f center(box.center[0], box.center[1], box.center[2]);
         const Vector3f half(box.size[0] * 0.5f, box.size[1] * 0.5f, box.size[2] * 0.5f);
         AddBoxCorners(input, toWorld, center - half, center + half, area);

@@ -44,12 +44,13 @@ void CheckNetworkViewsObserved(const SceneDescription& scene)
 {
     for (const GameObjectDescription& object : scene.objects)
     {
-        const NetworkViewDescription& view = object.networkView;
-        if (!object.hasNetworkView)
+        const NetworkViewDescription* found = FindComponent<NetworkViewDescription>(object);
+        if (found == nullptr)
             continue;
-        if (view.observed == NetworkViewDescription::kObserveRigidbody && !object.hasRigidbody)
+        const NetworkViewDescription& view = *found;
+        if (view.observed == NetworkViewDescription::kObserveRigidbody && !HasComponent(object, "Rigidbody"))
             view.place.FailField("observed", "is \"Rigidbody\", but the object has no Rigidbody");
-        if (view.observed == NetworkViewDescription::kObserveAnimation && !object.hasAnimation)
+        if (view.observed == NetworkViewDescription::kObserveAnimation && !HasComponent(object, "Animation"))
             view.place.FailField("observed", "is \"Animation\", but the object has no Animation");
         if (scene.prefabs && view.viewID != 0)
             view.place.FailField("viewID", "is given in a prefab, whose copies get their view IDs when they are made");
@@ -59,13 +60,13 @@ void CheckNetworkViewsObserved(const SceneDescription& scene)
 void WriteNetworkViewComponent(const SceneDescription& scene, const SceneLayout& layout, size_t object,
                                int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
-    const NetworkViewDescription& view = scene.objects[object].networkView;
+    const NetworkViewDescription& view = *FindComponent<NetworkViewDescription>(scene.objects[object]);
     uint32_t viewID = view.viewID;
     if (viewID == 0 && !scene.prefabs)
     {
         viewID = 1;
         for (size_t i = 0; i < object; ++i)
-            viewID += scene.objects[i].hasNetworkView ? 1 : 0;
+            viewID += FindComponent<NetworkViewDescription>(scene.objects[i]) != nullptr ? 1 : 0;
     }
     int64_t observed = 0;
     switch (view.observed)

@@ -40,7 +40,8 @@ struct ParticleSystemDescription
     Particles::ColorBySpeedModule colorBySpeed;
     Particles::CollisionModule collision;
     Particles::SubModule sub;
-    std::string shapeMesh; // a primitive's name, a mesh resource path, or empty
+    std::string shapeMesh;               // a primitive's name, a mesh resource path, or empty
+    StoredMeshReference shapeMeshTarget; // the shape's mesh, resolved when read
     // Game objects of the scene by name (empty for none): the collision planes' transforms and
     // the sub-emitters' systems, in their stored order.
     std::array<std::string, 6> planeObjects;

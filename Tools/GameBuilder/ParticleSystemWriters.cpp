@@ -579,15 +579,16 @@ void CheckParticleSystemReferences(const SceneDescription& scene, const Place& s
     for (const GameObjectDescription& object : scene.objects)
     {
         names.push_back(object.name);
-        if (object.hasParticleSystem)
+        if (FindComponent<ParticleSystemDescription>(object) != nullptr)
             systems.push_back(object.name);
     }
     for (const GameObjectDescription& object : scene.objects)
     {
-        if (!object.hasParticleSystem)
+        const ParticleSystemDescription* found = FindComponent<ParticleSystemDescription>(object);
+        if (found == nullptr)
             continue;
         const Place place = scenePlace.Inside("object '" + object.name + "'").Inside("component ParticleSystem");
-        const ParticleSystemDescription& system = object.particleSystem;
+        const ParticleSystemDescription& system = *found;
         for (size_t i = 0; i < 6; ++i)
         {
             const std::string& plane = system.planeObjects[i];
@@ -596,8 +597,8 @@ void CheckParticleSystemReferences(const SceneDescription& scene, const Place& s
                     .FailField(kPlaneFields[i], "names '" + plane + "', which is no game object of the scene" +
                                                     DidYouMean(plane, names));
             const std::string& child = system.subEmitterObjects[i];
-            const GameObjectDescription* found = child.empty() ? nullptr : find(child);
-            if (!child.empty() && (found == nullptr || !found->hasParticleSystem))
+            const GameObjectDescription* named = child.empty() ? nullptr : find(child);
+            if (!child.empty() && (named == nullptr || FindComponent<ParticleSystemDescription>(*named) == nullptr))
                 place.Inside("field 'SubModule'")
                     .FailField(kSubEmitterFields[i],
                                "names '" + child + "', which is no game object of the scene with a ParticleSystem" +

@@ -34,9 +34,10 @@ Hash128 HashText(const std::string& text, const Hash128& seed = Hash128())
 GIKit::Rgb RendererAlbedo(const GameDescription& game, const GameObjectDescription& object)
 {
     GIKit::Rgb albedo{1, 1, 1};
-    if (object.meshRenderer.materials.empty())
+    const MeshRendererDescription* renderer = FindComponent<MeshRendererDescription>(object);
+    if (renderer == nullptr || renderer->materials.empty())
         return albedo;
-    std::string name = object.meshRenderer.materials[0];
+    std::string name = renderer->materials[0];
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const MaterialAssetDescription& material : game.materials)
     {
@@ -54,10 +55,11 @@ GIKit::Rgb RendererAlbedo(const GameDescription& game, const GameObjectDescripti
 
 const MeshDescription* ObjectMesh(const GameDescription& game, const GameObjectDescription& object)
 {
-    if (!object.hasMeshFilter)
+    const MeshFilterDescription* filter = FindComponent<MeshFilterDescription>(object);
+    if (filter == nullptr)
         return nullptr;
     for (const MeshDescription& mesh : game.meshes)
-        if (mesh.path == object.meshFilter.mesh && mesh.primitive.empty())
+        if (mesh.path == filter->mesh && mesh.primitive.empty())
             return &mesh;
     return nullptr;
 }
@@ -221,11 +223,12 @@ void BakeSceneTerrains(const GameDescription& game, SceneDescription& scene, con
         if (taken[found])
             objectPlace.Fail("the object is in a realtime GI system already");
         GameObjectDescription& object = scene.objects[found];
-        if (!object.hasTerrain)
+        TerrainComponentDescription* terrain = FindComponent<TerrainComponentDescription>(object);
+        if (terrain == nullptr)
             objectPlace.Fail("needs a Terrain component");
         const TerrainAssetDescription* asset = nullptr;
         for (const TerrainAssetDescription& candidate : game.terrains)
-            if (candidate.path == object.terrain.terrainData)
+            if (candidate.path == terrain->terrainData)
                 asset = &candidate;
         if (asset == nullptr)
             objectPlace.Inside("component Terrain").FailField("terrainData", "must name one of the game's terrains");
@@ -278,11 +281,11 @@ void BakeSceneTerrains(const GameDescription& game, SceneDescription& scene, con
                 gi.baked.push_back(std::move(baked));
             }
         gi.atlases.push_back(atlas);
-        object.terrain.realtimeLightmapIndex = atlasIndex;
+        terrain->realtimeLightmapIndex = atlasIndex;
         const float shareX = float(chunksX * texels) / float(atlas.size);
         const float shareZ = float(chunksZ * texels) / float(atlas.size);
         const float scaleOffset[4] = {shareX, shareZ, 0.0f, 0.0f};
-        std::copy(scaleOffset, scaleOffset + 4, object.terrain.realtimeLightmapScaleOffset);
+        std::copy(scaleOffset, scaleOffset + 4, terrain->realtimeLightmapScaleOffset);
     }
 }
 } // namespace
@@ -387,7 +390,7 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
             if (taken[found])
                 objectPlace.Fail("the object is in a realtime GI system already");
             const GameObjectDescription& object = scene.objects[found];
-            if (!object.hasMeshRenderer)
+            if (FindComponent<MeshRendererDescription>(object) == nullptr)
                 objectPlace.Fail("needs a MeshRenderer component");
             const MeshDescription* mesh = ObjectMesh(game, object);
             if (mesh == nullptr)
@@ -452,7 +455,8 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         gi.atlases.push_back(atlas);
         for (size_t k = 0; k < system.objects.size(); ++k)
         {
-            MeshRendererDescription& renderer = scene.objects[system.objects[k]].meshRenderer;
+            MeshRendererDescription& renderer =
+                *FindComponent<MeshRendererDescription>(scene.objects[system.objects[k]]);
             renderer.realtimeLightmapIndex = baked.atlasIndex;
             // The atlas is square: the system's row of squares at its top.
             const float share = float(texels) / float(width);

@@ -9,11 +9,6 @@
 #include <vector>
 #include "Tools/GameBuilder/MaterialRecords.h"
 
-struct MeshFilterDescription
-{
-    std::string mesh; // a primitive's name, a mesh resource path, or empty
-};
-
 // The fields every renderer stores (the renderer base). Each renderer component's record derives
 // from it, so the rows the renderers share (RendererFields.h) read into any of them.
 struct RendererDescription
@@ -45,4 +40,10 @@ struct StoredMeshReference
 {
     bool builtin = false; // the engine's built-in resources, else the game's resources file
     int64_t pathID = 0;   // 0: no mesh
+};
+
+struct MeshFilterDescription
+{
+    std::string mesh;           // a primitive's name, a mesh resource path, or empty
+    StoredMeshReference target; // resolved against the game's meshes when read
 };

@@ -9,10 +9,11 @@ int64_t SceneLayout::FirstComponent(size_t object, const char* type) const
     return 0;
 }
 
+const char* const kRendererKinds[6] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
+                                       "LineRenderer", "TrailRenderer",       "BillboardRenderer"};
+
 int64_t SceneLayout::FirstRenderer(size_t object) const
 {
-    static const char* const kRendererKinds[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
-                                                 "LineRenderer", "TrailRenderer",       "BillboardRenderer"};
     for (const char* kind : kRendererKinds)
         if (const int64_t found = FirstComponent(object, kind))
             return found;

@@ -11,6 +11,9 @@
 // its script components, its camera and its other components (kind by kind in the order of the
 // component table, ComponentWriters.h), then to the scene's own objects, and the first path ID
 // after them.
+// The renderer kinds a level of detail may name, in the order FirstRenderer tries them.
+extern const char* const kRendererKinds[6];
+
 struct SceneLayout
 {
     std::vector<int64_t> gameObjects;

@@ -62,12 +62,13 @@ TriangleBoxTree SceneOccluders(const GameDescription& game, const SceneDescripti
             continue;
         const GameObjectDescription& object = scene.objects[i];
         const Matrix4x4f toWorld = SceneObjectToWorld(scene, i);
-        if (object.hasTerrain)
+        if (const TerrainComponentDescription* component = FindComponent<TerrainComponentDescription>(object))
             for (const TerrainAssetDescription& terrain : game.terrains)
-                if (terrain.path == object.terrain.terrainData)
+                if (terrain.path == component->terrainData)
                     AddTerrainTriangles(terrain, toWorld.GetPosition(), add);
-        if (!object.hasMeshFilter || !object.hasMeshRenderer ||
-            !MeshTriangles(game, object.meshFilter.mesh, vertices, indices))
+        const MeshFilterDescription* filter = FindComponent<MeshFilterDescription>(object);
+        if (filter == nullptr || FindComponent<MeshRendererDescription>(object) == nullptr ||
+            !MeshTriangles(game, filter->mesh, vertices, indices))
             continue;
         for (size_t t = 0; t + 2 < indices.size(); t += 3)
             if (indices[t] < vertices.size() && indices[t + 1] < vertices.size() && indices[t + 2] < vertices.size())

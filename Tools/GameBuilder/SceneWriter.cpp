@@ -53,8 +53,9 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
     layout.components.assign(scene.objects.size(), std::vector<std::vector<int64_t>>(rows.size()));
     for (size_t row = 0; row < rows.size(); ++row)
         for (size_t object = 0; object < scene.objects.size(); ++object)
-            for (size_t element = rows[row].count(scene.objects[object]); element > 0; --element)
-                layout.components[object][row].push_back(next++);
+            for (const ComponentRecord& record : scene.objects[object].components)
+                if (record.row == &rows[row])
+                    layout.components[object][row].push_back(next++);
     if (scene.HasLightProbesAsset())
         layout.lightProbes = next++;
     for (size_t i = 0; i < scene.flares.size(); ++i)
@@ -323,15 +324,18 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             WriteScriptComponent(description, gameObject, scriptsFileIndex, asset.pathID, objects, out);
             AddBuiltObject(file, layout.scripts[index][script], kClassIDMonoBehaviour, out, typeID, tableIndex->second);
         }
-        const std::vector<ComponentWriter>& rows = ComponentWriters();
+        // The object keeps its records in the table's order, a row's records one after another.
         const ComponentWriteContext context{game, scene, layout, file, resourcesFileIndex, index, gameObject};
-        for (size_t row = 0; row < rows.size(); ++row)
-            for (size_t element = 0; element < layout.components[index][row].size(); ++element)
-            {
-                ObjectDataBuilder out(rows[row].type, rows[row].version);
-                rows[row].write(context, element, out);
-                AddBuiltObject(file, layout.components[index][row][element], rows[row].classID, out, rows[row].classID);
-            }
+        size_t element = 0;
+        for (size_t r = 0; r < object.components.size(); ++r)
+        {
+            const ComponentWriter& row = *object.components[r].row;
+            element = r > 0 && object.components[r - 1].row == &row ? element + 1 : 0;
+            ObjectDataBuilder out(row.type, row.version);
+            row.write(context, object.components[r].payload, out);
+            AddBuiltObject(file, layout.components[index][ComponentRowIndex(row)][element], row.classID, out,
+                           row.classID);
+        }
     }
     const std::vector<TreeProbeSetDescription> treeProbeSets = BakeTreeProbeSets(game, scene);
     if (scene.HasLightProbesAsset())

@@ -306,8 +306,9 @@ void ResolveRendererReferences(const Place& scenePlace, SceneDescription& scene)
     for (GameObjectDescription& object : scene.objects)
     {
         const Place place = scenePlace.Inside("object '" + object.name + "'").Inside("component SkinnedMeshRenderer");
-        for (SkinnedMeshRendererDescription& renderer : object.skinnedMeshRenderers)
+        for (SkinnedMeshRendererDescription* found : FindComponents<SkinnedMeshRendererDescription>(object))
         {
+            SkinnedMeshRendererDescription& renderer = *found;
             renderer.bones.clear();
             for (const std::string& name : renderer.boneNames)
                 renderer.bones.push_back(findObject(name, place, "bones"));

@@ -126,7 +126,7 @@ Coefficients InterpolateSceneProbes(const LightProbesDescription& probes, const 
 TreeProbeSetDescription BakeTerrainTreeProbes(const SceneDescription& scene, size_t object,
                                               const TerrainAssetDescription& asset)
 {
-    const TerrainComponentDescription& terrain = scene.objects[object].terrain;
+    const TerrainComponentDescription& terrain = *FindComponent<TerrainComponentDescription>(scene.objects[object]);
     TreeProbeSetDescription set;
     set.object = object;
     set.mappedByRealtimeGI = IsRealtimeGITerrain(scene, object);
@@ -160,9 +160,10 @@ void CheckTreeProbeSets(GameDescription& game)
     for (SceneDescription& scene : game.scenes)
         for (const GameObjectDescription& object : scene.objects)
         {
-            if (!object.hasTerrain)
+            const TerrainComponentDescription* found = FindComponent<TerrainComponentDescription>(object);
+            if (found == nullptr)
                 continue;
-            const TerrainComponentDescription& terrain = object.terrain;
+            const TerrainComponentDescription& terrain = *found;
             const Place place =
                 Place("scene '" + scene.name + "'").Inside("object '" + object.name + "'").Inside("component Terrain");
             const TerrainAssetDescription* asset = FindTerrainAsset(game, terrain.terrainData);
@@ -194,10 +195,10 @@ std::vector<TreeProbeSetDescription> BakeTreeProbeSets(const GameDescription& ga
         return sets;
     for (size_t object = 0; object < scene.objects.size(); ++object)
     {
-        const GameObjectDescription& description = scene.objects[object];
-        if (!description.hasTerrain || !description.terrain.bakeLightProbesForTrees)
+        const TerrainComponentDescription* terrain = FindComponent<TerrainComponentDescription>(scene.objects[object]);
+        if (terrain == nullptr || !terrain->bakeLightProbesForTrees)
             continue;
-        const TerrainAssetDescription* asset = FindTerrainAsset(game, description.terrain.terrainData);
+        const TerrainAssetDescription* asset = FindTerrainAsset(game, terrain->terrainData);
         if (asset != nullptr && !asset->trees.empty())
             sets.push_back(BakeTerrainTreeProbes(scene, object, *asset));
     }

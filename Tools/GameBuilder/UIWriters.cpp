@@ -131,14 +131,14 @@ void CheckCanvasCameras(const SceneDescription& scene)
 {
     for (const GameObjectDescription& object : scene.objects)
     {
-        if (!object.hasCanvas || object.canvas.camera.empty())
+        const CanvasDescription* canvas = FindComponent<CanvasDescription>(object);
+        if (canvas == nullptr || canvas->camera.empty())
             continue;
-        const size_t found = ObjectNamed(scene, object.canvas.camera);
+        const size_t found = ObjectNamed(scene, canvas->camera);
         if (found == scene.objects.size())
-            object.canvas.place.FailField("camera",
-                                          "names '" + object.canvas.camera + "', which is no game object of the scene");
+            canvas->place.FailField("camera", "names '" + canvas->camera + "', which is no game object of the scene");
         if (!scene.objects[found].hasCamera)
-            object.canvas.place.FailField("camera", "names '" + object.canvas.camera + "', which has no Camera");
+            canvas->place.FailField("camera", "names '" + canvas->camera + "', which has no Camera");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
@@ -45,12 +46,11 @@ GameDescription MakeLitGame()
     spot.shadowStrength = 0.75f;
     spot.shadowBias = 0.2f;
     spot.shadowNormalBias = 1.0f;
-    lamp.lights.push_back(spot);
+    AddComponent(lamp, "Light", spot);
     scene.objects.push_back(lamp);
     GameObjectDescription group;
     group.name = "Probes";
-    group.hasLightProbeGroup = true;
-    group.lightProbeGroupEnabled = false;
+    AddComponent(group, "LightProbeGroup", false); // disabled
     scene.objects.push_back(group);
 
     std::string error;
@@ -239,7 +239,7 @@ TEST(LightDescriptions, ASpotLightsCookieMustBeSquare)
     game.scenes.emplace_back().name = "Main";
     GameObjectDescription& lamp = game.scenes[0].objects.emplace_back();
     lamp.name = "Lamp";
-    LightComponentDescription& light = lamp.lights.emplace_back();
+    LightComponentDescription& light = AddComponent<LightComponentDescription>(lamp, "Light");
     light.type = 0;
     light.cookie = "Art/Window";
     light.cookieIndex = 0;

@@ -356,11 +356,11 @@ TEST(RealtimeGIDescriptions, ATerrainsAtlasFollowsTheSystemsOfMeshes)
     EXPECT_EQ(8, gi.baked[2].atlasOffsetY) << "the second chunk along z, 8 texels down";
     EXPECT_EQ(1, gi.atlases[1].firstSystem);
     EXPECT_EQ(16, gi.atlases[1].size);
-    const GameObjectDescription& ground = game.scenes[0].objects[0];
-    EXPECT_EQ(1, ground.terrain.realtimeLightmapIndex);
-    EXPECT_EQ(0.5f, ground.terrain.realtimeLightmapScaleOffset[0]) << "one chunk of two along x";
-    EXPECT_EQ(1.0f, ground.terrain.realtimeLightmapScaleOffset[1]);
-    EXPECT_EQ(0, game.scenes[0].objects[1].meshRenderer.realtimeLightmapIndex);
+    const TerrainComponentDescription& ground = *FindComponent<TerrainComponentDescription>(game.scenes[0].objects[0]);
+    EXPECT_EQ(1, ground.realtimeLightmapIndex);
+    EXPECT_EQ(0.5f, ground.realtimeLightmapScaleOffset[0]) << "one chunk of two along x";
+    EXPECT_EQ(1.0f, ground.realtimeLightmapScaleOffset[1]);
+    EXPECT_EQ(0, FindComponent<MeshRendererDescription>(game.scenes[0].objects[1])->realtimeLightmapIndex);
 }
 
 TEST(RealtimeGIDescriptions, ATerrainsFaultsNameTheTerrainObjectAndField)
