@@ -46,10 +46,9 @@ set(KAVRI_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KavriAddTestSuites.cm
 # (scripts/update-test-costs.sh writes it from a run's logs); their cases run shuffled by the
 # seed. A changed cost file applies when a program is linked again.
 set(KAVRI_TEST_SHARD_MILLISECONDS 20000 CACHE STRING "Milliseconds of suites per shared test process (0: a process per suite)")
-# Shuffled runs (a seed above 0) still find suites that rely on what another left behind (the
-# scripting host's lookups, the skybox buffers, a 2D contact and the rendering GUI sheet); until
-# those are mended CI runs the shared processes in the programs' own order.
-set(KAVRI_TEST_SHUFFLE_SEED 0 CACHE STRING "The seed shared test processes shuffle their cases with (0: no shuffle)")
+# Shared processes run their cases shuffled by a fixed seed, so that a suite relying on what
+# another left behind fails here rather than only when the grouping changes.
+set(KAVRI_TEST_SHUFFLE_SEED 1 CACHE STRING "The seed shared test processes shuffle their cases with (0: no shuffle)")
 set(KAVRI_TEST_SUITE_COSTS ${CMAKE_CURRENT_LIST_DIR}/TestSuiteCosts.txt)
 
 function(kavri_discover_tests target)
