@@ -27,7 +27,7 @@ function(kavri_test_program target)
     # g++ takes the batched files for headers and warns that test classes derive from
     # fixtures in anonymous namespaces; each file is still one test program's own.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     endif()
   endif()
 endfunction()
