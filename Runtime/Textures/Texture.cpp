@@ -59,11 +59,12 @@ void TextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, in
 {
     if (!IsGfxDevice())
         return;
-    // Every texture takes the policy's anisotropy, mip maps or not. On a software rasterizer a
-    // texture without mip maps pays for it in taps at its base level: the forced anisotropy of
-    // the highest default quality levels makes its drawing many times dearer there.
-    GetGfxDevice().SetTextureParams(texture, TextureDimension(dimension), m_FilterMode, m_WrapMode, GetEffectiveAniso(),
-                                    hasMipMap, colorSpace);
+    // Anisotropic filtering follows the footprint down the mip chain; a texture without one is
+    // filtered at its base level alone (the device drops trilinear to bilinear there too), where
+    // anisotropy only multiplies the taps: a software rasterizer pays some forty times the
+    // frame's drawing for it.
+    GetGfxDevice().SetTextureParams(texture, TextureDimension(dimension), m_FilterMode, m_WrapMode,
+                                    hasMipMap ? GetEffectiveAniso() : 1, hasMipMap, colorSpace);
 }
 
 void SetUserAnisoLimits(int minimum, int maximum)

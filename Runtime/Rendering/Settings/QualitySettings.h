@@ -83,7 +83,8 @@ public:
     // sync changed). The player stores the returned level as its preferred level.
     bool SetCurrentIndex(int index, bool applyExpensive);
     // The level a stored preference selects, clamped into the list, made current and applied
-    // (no screen request): the player's start reads the preference "KavriGraphicsQuality" into it.
+    // (no screen request). The player preference "KavriGraphicsQuality" and the screen-mode
+    // request plug in here once the player has a preference store.
     void SelectPreferredLevel(int preference);
     // Steps of a level change: texture limits, LOD bias and maximum level; true when the
     // screen mode must be requested again.

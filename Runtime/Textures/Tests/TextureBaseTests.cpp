@@ -25,9 +25,10 @@ struct RecordingEnvironment : TextureEnvironmentLink
 using TextureBase = TextureTest;
 } // namespace
 
-TEST_F(TextureBase, TheDeviceIsSentAnisotropyByFilterLevelAndTheClassWideMode)
+TEST_F(TextureBase, TheDeviceIsSentAnisotropyByFilterLevelTheClassWideModeAndTheMipChain)
 {
-    // A texture without mip maps takes the policy's anisotropy as one with them does.
+    // Without mip maps a texture is filtered at its base level alone: anisotropy 1 whatever the
+    // mode (forced anisotropy there cost a software rasterizer some forty times the frame).
     struct Case
     {
         bool mipMaps;
@@ -37,9 +38,9 @@ TEST_F(TextureBase, TheDeviceIsSentAnisotropyByFilterLevelAndTheClassWideMode)
         int sent;
     };
     const Case cases[] = {
-        {true, 1, 1, 4, 4},  {true, 2, 1, 4, 9},  {true, 0, 1, 4, 1},    {true, 1, 1, 0, 1},   {true, 2, 1, 0, 1},
-        {true, 1, 0, 8, 1},  {true, 2, 0, 8, 1},  {true, 1, 2, 20, 16},  {true, 2, 2, 12, 12}, {true, 1, 1, 1, 1},
-        {false, 2, 1, 4, 9}, {false, 2, 1, 1, 9}, {false, 1, 2, 12, 12}, {false, 0, 2, 12, 1}, {false, 2, 0, 8, 1},
+        {true, 1, 1, 4, 4},  {true, 2, 1, 4, 9},  {true, 0, 1, 4, 1},   {true, 1, 1, 0, 1},   {true, 2, 1, 0, 1},
+        {true, 1, 0, 8, 1},  {true, 2, 0, 8, 1},  {true, 1, 2, 20, 16}, {true, 2, 2, 12, 12}, {true, 1, 1, 1, 1},
+        {false, 2, 1, 4, 1}, {false, 2, 1, 1, 1}, {false, 1, 2, 12, 1}, {false, 2, 2, 12, 1},
     };
     ScopedTexture<Texture2D> withMips, withoutMips;
     ASSERT_TRUE(withMips->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMap));
