@@ -128,7 +128,9 @@ TEST_F(NativePlugins, LoadsInOrderRegistersOnceAndCallsOnlyTheEntryPointsPresent
     PluginsRenderEvent(5);
     PluginsSetGraphicsDevice(nullptr, 2, 1);
     EXPECT_EQ(CallLog(full), "render(5);device((nil),2,1);");
-    EXPECT_EQ(device.steps, 101);
+    // One wrap (a step before, a hundred after) around each plug-in with a render-event entry
+    // point, those other tests of the process loaded included.
+    EXPECT_EQ(device.steps, 101 * renderEvents);
     SetGfxDevice(nullptr);
     dlclose(full);
 }
