@@ -117,7 +117,7 @@ most_expensive_entries() {
   [ -f "$data" ] || return 0
   echo "=== the 25 most expensive entries (seconds)"
   awk '/^---/ { exit } NF == 3 { print $3, $1; total += $3 } END { printf "%.0f (all entries)\n", total > "/dev/stderr" }' "$data" |
-    sort -rn | head -n 25 | awk '{ printf "%8.1f  %s\n", $1, $2 }'
+    sort -rn | awk 'NR <= 25 { printf "%8.1f  %s\n", $1, $2 }'
 }
 
 # g++ builds the player, the game builder and every library they link, so that code only clang
