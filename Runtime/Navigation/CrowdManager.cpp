@@ -4,6 +4,8 @@
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -106,6 +108,7 @@ void CrowdManager::RemoveAgent(int& handle)
     if (CrowdAgent* agent = Active(handle))
     {
         LeaveRequestList(handle);
+        DropSearchSnapshot(handle);
         *agent = CrowdAgent();
         m_OffMesh[size_t(handle)] = CrowdOffMeshState();
     }
@@ -458,8 +461,9 @@ void CrowdManager::ServeRequests(int budget)
             m_Query->FindNearestPoly(agent->requestedTarget, m_Extents, filter, &target, &nearest);
             agent->targetRef = target;
             const PolyRef start = agent->corridor.FirstPoly();
-            m_RequestHandle =
-                target != 0 && start != 0 ? m_PathQueue.Request(start, target, agent->position, nearest, filter) : 0;
+            m_RequestHandle = target != 0 && start != 0 ? m_PathQueue.Request(start, target, agent->position, nearest,
+                                                                              filter, m_KeepSearchSnapshots)
+                                                        : 0;
             if (m_RequestHandle != 0)
             {
                 agent->moveTarget = nearest;
@@ -486,8 +490,16 @@ void CrowdManager::ServeRequests(int budget)
                 int count = 0;
                 Vector3f end;
                 uint32_t stamp = 0;
-                m_PathQueue.GetResult(m_RequestHandle, result.data(), count, end, stamp, int(result.size()));
+                std::unique_ptr<PathSearchSnapshot> snapshot =
+                    m_KeepSearchSnapshots ? std::make_unique<PathSearchSnapshot>() : nullptr;
+                m_PathQueue.GetResult(m_RequestHandle, result.data(), count, end, stamp, int(result.size()),
+                                      snapshot.get());
                 m_RequestHandle = 0;
+                if (snapshot)
+                {
+                    snapshot->owner = handle;
+                    KeepSearchSnapshot(std::move(snapshot));
+                }
                 if (count > 0)
                 {
                     Vector3f target = agent->moveTarget;
@@ -515,6 +527,38 @@ void CrowdManager::ServeRequests(int budget)
         }
         ++i;
     }
+}
+
+void CrowdManager::SetKeepSearchSnapshots(bool keep)
+{
+    m_KeepSearchSnapshots = keep;
+    if (!keep)
+        m_Snapshots.clear();
+}
+
+const PathSearchSnapshot* CrowdManager::GetSearchSnapshot(int handle) const
+{
+    for (const std::unique_ptr<PathSearchSnapshot>& snapshot : m_Snapshots)
+        if (snapshot->owner == handle)
+            return snapshot.get();
+    return nullptr;
+}
+
+void CrowdManager::KeepSearchSnapshot(std::unique_ptr<PathSearchSnapshot> snapshot)
+{
+    for (std::unique_ptr<PathSearchSnapshot>& kept : m_Snapshots)
+        if (kept->owner == snapshot->owner)
+        {
+            kept = std::move(snapshot);
+            return;
+        }
+    m_Snapshots.push_back(std::move(snapshot));
+}
+
+void CrowdManager::DropSearchSnapshot(int handle)
+{
+    std::erase_if(m_Snapshots,
+                  [handle](const std::unique_ptr<PathSearchSnapshot>& snapshot) { return snapshot->owner == handle; });
 }
 
 void CrowdManager::UpdateCorners(CrowdAgent& agent, NavMeshQuery& query)

@@ -18,6 +18,7 @@
 // - Handles index the slot array; a freed slot is reused by the next agent added.
 // - Remaining distance -1 means not yet measured.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -190,6 +191,15 @@ public:
     void SetAvoidancePredictionTime(float time) { m_PredictionTime = time; }
     void SetPathfindingIterationsPerFrame(int iterations) { m_IterationsPerFrame = iterations; }
 
+    // Search snapshots: while on, each agent's last path search (a planned path, or the short
+    // search of a topology shortcut) leaves its nodes in a snapshot the crowd keeps for it until
+    // the next search replaces it or the agent leaves. Turning them off releases every snapshot.
+    void SetKeepSearchSnapshots(bool keep);
+    bool KeepsSearchSnapshots() const { return m_KeepSearchSnapshots; }
+    // The agent's snapshot; null when it has none.
+    const PathSearchSnapshot* GetSearchSnapshot(int handle) const;
+    int SearchSnapshotCount() const { return int(m_Snapshots.size()); }
+
     void Update(float dt);
 
 private:
@@ -234,6 +244,9 @@ private:
     void MoveAlong(CrowdAgent& agent, const Vector3f& point);
     void ResetCorridor(CrowdAgent& agent);
     void CollectOccupiedConnections();
+    // Puts the snapshot in the agent's place in the list (replacing its previous one).
+    void KeepSearchSnapshot(std::unique_ptr<PathSearchSnapshot> snapshot);
+    void DropSearchSnapshot(int handle);
 
     const NavMesh* m_NavMesh = nullptr;
     const HeightQuery* m_HeightQuery = nullptr;
@@ -257,6 +270,8 @@ private:
     std::vector<ObstacleAvoidanceQuery> m_AvoidanceQueries;
     float m_PredictionTime = 2.0f;
     int m_IterationsPerFrame = 100;
+    bool m_KeepSearchSnapshots = false;
+    std::vector<std::unique_ptr<PathSearchSnapshot>> m_Snapshots;
 };
 
 // The crowd's jobs of one phase: min(16, 4 x (workers + 1), agents / 50), at least 1, and 1

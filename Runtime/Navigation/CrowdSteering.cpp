@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Navigation/HeightQuery.h"
@@ -551,9 +553,18 @@ void CrowdManager::OptimizeTopology(const std::vector<int>& active, float dt)
     }
     if (chosen == nullptr)
         return;
+    const int handle = int(chosen - m_Agents.data());
     chosen->corridor.SetPosition(chosen->position);
-    chosen->corridor.OptimizeTopology(*m_Query, m_Filters[size_t(chosen - m_Agents.data())]);
+    const PolyRef first = chosen->corridor.FirstPoly();
+    const PolyRef last = chosen->corridor.LastPoly();
+    chosen->corridor.OptimizeTopology(*m_Query, m_Filters[size_t(handle)]);
     chosen->topologyTime = 0.0f;
+    if (m_KeepSearchSnapshots)
+    {
+        auto snapshot = std::make_unique<PathSearchSnapshot>();
+        snapshot->Record(handle, first, last, chosen->position, chosen->corridor.GetTarget(), *m_Query);
+        KeepSearchSnapshot(std::move(snapshot));
+    }
 }
 
 void CrowdManager::FollowUp(CrowdAgent& agent, NavMeshQuery& query)

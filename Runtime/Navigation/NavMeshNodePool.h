@@ -46,6 +46,8 @@ public:
     uint32_t IndexOf(const NavMeshNode* node) const { return node ? uint32_t(node - m_Nodes) + 1 : 0; }
     NavMeshNode* AtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
     NavMeshNode* Parent(const NavMeshNode& node) { return AtIndex(node.ParentIndex()); }
+    // The node at pool index (0 .. Used() - 1).
+    const NavMeshNode& NodeAt(int index) const { return m_Nodes[index]; }
     int Capacity() const { return m_Capacity; }
     int Used() const { return m_Used; }
 

@@ -64,6 +64,8 @@ public:
 
     NavMeshStatus Init(const NavMesh* navMesh, int maxNodes);
     const NavMesh* GetNavMesh() const { return m_NavMesh; }
+    // The path search's nodes as the last search left them (PathSearchSnapshot.h reads them).
+    const NavMeshNodePool* GetNodePool() const { return m_NodePool; }
 
     NavMeshStatus InitSlicedFindPath(PolyRef startRef, PolyRef endRef, const Vector3f& startPos, const Vector3f& endPos,
                                      const QueryFilter& filter);

@@ -1,5 +1,6 @@
 #include "Runtime/Navigation/PathQueue.h"
 #include <algorithm>
+#include <utility>
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 
@@ -32,10 +33,11 @@ void PathQueue::Clear()
 {
     m_Slot.handle = 0;
     m_Slot.status = 0;
+    m_Slot.snapshot = PathSearchSnapshot();
 }
 
 int32_t PathQueue::Request(PolyRef startRef, PolyRef endRef, const Vector3f& startPos, const Vector3f& endPos,
-                           const QueryFilter& filter)
+                           const QueryFilter& filter, bool snapshotWanted)
 {
     if (m_Slot.handle != 0 || m_Query == nullptr)
         return 0;
@@ -51,6 +53,8 @@ int32_t PathQueue::Request(PolyRef startRef, PolyRef endRef, const Vector3f& sta
     m_Slot.keepAlive = 0;
     m_Slot.pathCount = 0;
     m_Slot.filter = filter;
+    m_Slot.snapshotWanted = snapshotWanted;
+    m_Slot.snapshot = PathSearchSnapshot();
     return m_Slot.handle;
 }
 
@@ -92,6 +96,8 @@ int PathQueue::Update(int maxIterations)
                 slot.status |= finished & kStatusPartialResult;
         }
     }
+    if (slot.snapshotWanted)
+        slot.snapshot.Record(-1, slot.startRef, slot.endRef, slot.startPos, slot.endPos, *m_Query);
     return std::max(maxIterations, 0) - remaining;
 }
 
@@ -112,7 +118,7 @@ void PathQueue::ClearStamp(int32_t handle)
 }
 
 NavMeshStatus PathQueue::GetResult(int32_t handle, PolyRef* outPath, int& outCount, Vector3f& outEndPos,
-                                   uint32_t& outStamp, int maxPath)
+                                   uint32_t& outStamp, int maxPath, PathSearchSnapshot* outSnapshot)
 {
     outCount = 0;
     if (handle == 0 || handle != m_Slot.handle)
@@ -122,6 +128,8 @@ NavMeshStatus PathQueue::GetResult(int32_t handle, PolyRef* outPath, int& outCou
     std::copy(m_Slot.path.begin(), m_Slot.path.begin() + outCount, outPath);
     outEndPos = m_Slot.endPos;
     outStamp = m_Slot.stamp;
+    if (outSnapshot != nullptr)
+        *outSnapshot = std::move(m_Slot.snapshot);
     Clear();
     return status;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Navigation/NavMeshStatus.h"
+#include "Runtime/Navigation/PathSearchSnapshot.h"
 #include "Runtime/Navigation/PolyRef.h"
 #include "Runtime/Navigation/QueryFilter.h"
 
@@ -30,18 +31,20 @@ public:
     void Destroy();
     void Clear();
 
-    // The handle of the request, 0 when the slot is busy.
+    // The handle of the request, 0 when the slot is busy. With snapshotWanted, each update records
+    // the search's nodes into the slot's snapshot (GetResult hands it over).
     int32_t Request(PolyRef startRef, PolyRef endRef, const Vector3f& startPos, const Vector3f& endPos,
-                    const QueryFilter& filter);
+                    const QueryFilter& filter, bool snapshotWanted = false);
     // Runs the search in the slot for at most maxIterations; the iterations used.
     int Update(int maxIterations);
     NavMeshStatus GetStatus(int32_t handle) const;
     int GetPathCount(int32_t handle) const;
     // The search's path will count as stale (its stamp becomes 0) while it is in progress.
     void ClearStamp(int32_t handle);
-    // Copies at most maxPath polygons, the end position and the stamp, and frees the slot.
+    // Copies at most maxPath polygons, the end position and the stamp, moves the search's snapshot
+    // into outSnapshot (when given; empty when none was wanted) and frees the slot.
     NavMeshStatus GetResult(int32_t handle, PolyRef* outPath, int& outCount, Vector3f& outEndPos, uint32_t& outStamp,
-                            int maxPath);
+                            int maxPath, PathSearchSnapshot* outSnapshot = nullptr);
     bool IsBusy() const { return m_Slot.handle != 0; }
 
 private:
@@ -56,6 +59,8 @@ private:
         int keepAlive = 0;
         uint32_t stamp = 0;
         QueryFilter filter;
+        bool snapshotWanted = false;
+        PathSearchSnapshot snapshot;
     };
 
     Slot m_Slot;

@@ -110,3 +110,42 @@ TEST_F(PathQueueTest, ATargetOffTheMeshGivesAPartialPath)
     EXPECT_TRUE(NavStatusSucceeded(m_Queue.GetStatus(handle)));
     EXPECT_TRUE(NavStatusHasDetail(m_Queue.GetStatus(handle), kStatusPartialResult));
 }
+
+TEST_F(PathQueueTest, AWantedSnapshotHoldsTheSearchesNodesAndGoesWithTheResult)
+{
+    for (const bool wanted : {true, false})
+    {
+        const PolyRef start = Nearest(Vector3f(1, 0, 5)), end = Nearest(Vector3f(39, 0, 5));
+        const int32_t handle = m_Queue.Request(start, end, Vector3f(1, 0, 5), Vector3f(39, 0, 5), m_Filter, wanted);
+        while (!NavStatusSucceeded(m_Queue.GetStatus(handle)))
+            m_Queue.Update(5);
+        std::vector<PolyRef> path(64);
+        int count = 0;
+        Vector3f endPos;
+        uint32_t stamp = 0;
+        PathSearchSnapshot snapshot;
+        snapshot.nodeCount = 99;
+        m_Queue.GetResult(handle, path.data(), count, endPos, stamp, 64, &snapshot);
+        ASSERT_EQ(count, 12);
+        if (!wanted)
+        {
+            EXPECT_EQ(snapshot.nodeCount, 0) << "nothing recorded";
+            EXPECT_TRUE(snapshot.positions.empty());
+            continue;
+        }
+        EXPECT_EQ(snapshot.startRef, start);
+        EXPECT_EQ(snapshot.endRef, end);
+        EXPECT_EQ(snapshot.startPos, Vector3f(1, 0, 5));
+        EXPECT_EQ(snapshot.endPos, Vector3f(39, 0, 5));
+        EXPECT_GE(snapshot.nodeCount, count) << "every polygon of the path was a node";
+        ASSERT_EQ(snapshot.parents.size(), size_t(snapshot.nodeCount));
+        ASSERT_EQ(snapshot.positions.size(), size_t(snapshot.nodeCount));
+        for (int i = 0; i < snapshot.nodeCount; ++i)
+        {
+            EXPECT_GE(snapshot.parents[size_t(i)], -1);
+            EXPECT_LT(snapshot.parents[size_t(i)], snapshot.nodeCount);
+            const Vector3f& p = snapshot.positions[size_t(i)];
+            EXPECT_TRUE(p.x >= 0 && p.x <= 40 && p.z >= 0 && p.z <= 10) << "node " << i << " off the mesh";
+        }
+    }
+}
