@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/Navigation/CrowdManager.h"
+#include "External/NavigationKit/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
-#include "Runtime/Navigation/Tests/NavMeshTestSupport.h"
+#include "External/NavigationKit/NavMeshQuery.h"
+#include "External/NavigationKit/Tests/NavMeshTestSupport.h"
 
 using namespace NavTest;
 
