@@ -735,7 +735,7 @@ def single_setters():
     sources = {path: open(path, encoding="utf-8", errors="replace").read()
                for path in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES))
                if "/Tests/" not in path and not path.startswith("Tests/")}
-    setter = re.compile(r"\bvoid\s+(Set\w+)\s*\(\s*(?:const\s+)?(?:(\w+)\b|[^,()]*\(\s*\*)")
+    setter = re.compile(r"\bvoid\s+(Set\w+)\s*\(\s*(?:const\s+)?(?:[^,()]*\(\s*\*|(\w+)\b)")
     found = []
     for header, text in headers.items():
         # Namespace-scope text only: class, struct and function bodies are cut out.
