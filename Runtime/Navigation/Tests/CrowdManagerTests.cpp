@@ -65,6 +65,15 @@ public:
     HeightQuery heights;
     CrowdManager crowd;
 };
+
+// The polygon under (x, z) of a flat mesh.
+PolyRef PolyAt(const NavMeshQuery& query, float x, float z)
+{
+    PolyRef ref = 0;
+    Vector3f point;
+    query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
+    return ref;
+}
 } // namespace
 
 TEST(CrowdManager, AnAgentWalksItsStraightPathToTheTarget)
@@ -288,12 +297,7 @@ TEST(CrowdManager, ATopologyShortcutRefreshesTheAgentsSnapshot)
     CrowdWalk walk({GridTile(0, 0, 3)});
     NavMeshQuery query;
     ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
-    const auto nearest = [&](float x, float z) {
-        PolyRef ref = 0;
-        Vector3f point;
-        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
-        return ref;
-    };
+    const auto nearest = [&](float x, float z) { return PolyAt(query, x, z); };
     // A path given from elsewhere (no search of the crowd's) the long way round the tile.
     const std::vector<PolyRef> around = {nearest(1, 1), nearest(1, 5), nearest(1, 9), nearest(5, 9), nearest(9, 9)};
     int handle = -1;
@@ -485,12 +489,7 @@ TEST(CrowdManager, AgentsTakeTheShortcutsTheyCanSee)
     CrowdWalk walk({GridTile(0, 0, 3)});
     NavMeshQuery query;
     ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
-    const auto nearest = [&](float x, float z) {
-        PolyRef ref = 0;
-        Vector3f point;
-        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
-        return ref;
-    };
+    const auto nearest = [&](float x, float z) { return PolyAt(query, x, z); };
     // Up, across and down again into the square right of the start.
     const std::vector<PolyRef> detour = {nearest(1, 1), nearest(1, 5), nearest(5, 5), nearest(5, 1)};
     int handle = -1;
@@ -686,12 +685,7 @@ TEST(CrowdManager, PathsFromElsewhereAreWalkedBackToTheAgent)
     CrowdWalk walk({GridTile(0, 0, 3), GridTile(3, 0, 3)});
     NavMeshQuery query;
     ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
-    const auto nearest = [&](float x, float z) {
-        PolyRef ref = 0;
-        Vector3f point;
-        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
-        return ref;
-    };
+    const auto nearest = [&](float x, float z) { return PolyAt(query, x, z); };
     struct Case
     {
         const char* name;
