@@ -3,6 +3,7 @@
 
 #include "External/NetKit/NetKitPeer.h"
 #include "Runtime/Network/NetworkLog.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
@@ -75,6 +76,8 @@ void NetworkManager::MainThreadCleanup()
 {
     if (m_Peer)
         m_Peer->Shutdown(0);
+    JoinPingThread();
+    DropQueuedPings();
     ForgetViews();
     Super::MainThreadCleanup();
 }
@@ -287,6 +290,39 @@ int NetworkManager::TestConnection(bool, bool)
     return m_ConnectionTestResult;
 }
 
+void NetworkManager::StartPing(NetworkPing& ping)
+{
+    ping.Retain();
+    if (m_PingThreadRunning.load())
+        m_PingQueue.push_back(&ping);
+    else
+        RunPingThread(ping);
+}
+
+void NetworkManager::RunPingThread(NetworkPing& ping)
+{
+    JoinPingThread();
+    m_PingThreadRunning.store(true);
+    m_PingThread = std::thread([this, &ping] {
+        MeasurePing(ping);
+        ping.Release();
+        m_PingThreadRunning.store(false);
+    });
+}
+
+void NetworkManager::JoinPingThread()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+}
+
+void NetworkManager::DropQueuedPings()
+{
+    for (NetworkPing* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
+}
+
 void NetworkManager::NetworkUpdate()
 {
     NetKit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
@@ -301,6 +337,12 @@ void NetworkManager::NetworkUpdate()
             NetworkWarning(this, "Unable to connect internally to NAT target(s), no response.");
             SendScriptMessage(kConnectionAttemptFailed, kInternalDirectConnectFailed);
         }
+    }
+    if (!m_PingQueue.empty() && !m_PingThreadRunning.load())
+    {
+        NetworkPing* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        RunPingThread(*next);
     }
     while (packet != nullptr)
     {
@@ -324,6 +366,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_UseNat = false;
     ResetEndpoints();
     m_MaxConnections = 0;
+    JoinPingThread();
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }

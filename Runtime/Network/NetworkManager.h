@@ -22,12 +22,15 @@
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace NetKit
@@ -37,6 +40,7 @@ struct Packet;
 struct RPCParameters;
 } // namespace NetKit
 class NetworkView;
+class NetworkPing;
 namespace Kavri
 {
 class GameObject;
@@ -163,6 +167,11 @@ public:
     const std::string& GetProxyPassword() const { return m_ProxyPassword; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
     int TestConnection(bool natTest, bool forceNewTest);
+    // Measures the ping on the manager's ping thread, one ping at a time (the manager holds a
+    // reference until it is measured); queued pings start from NetworkUpdate.
+    void StartPing(NetworkPing& ping);
+    bool IsPingThreadRunning() const { return m_PingThreadRunning.load(); }
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
 
     // Players.
     const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
@@ -225,6 +234,9 @@ public:
 
 private:
     void ResetEndpoints();
+    void RunPingThread(NetworkPing& ping);
+    void JoinPingThread();
+    void DropQueuedPings();
     int ClientConnectCore(const std::string& host, int remotePort, const std::string& password);
     void RegisterInternalRPCs();
     void SendStates();
@@ -287,6 +299,9 @@ private:
     std::map<NetworkAssetGUID, PPtr<Kavri::GameObject>> m_AssetToPrefab;
     std::map<int, NetworkAssetGUID> m_PrefabToAsset;
     int64_t m_StartTime = 0;
+    std::deque<NetworkPing*> m_PingQueue;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingThreadRunning{false};
 };
 
 // The manager in slot 13 (null before the global managers exist).

@@ -381,7 +381,13 @@ NetworkPing** PingSlot(MonoObject* self)
     return reinterpret_cast<NetworkPing**>(reinterpret_cast<char*>(self) + scripting_field_get_offset(field));
 }
 
-void Ping_CUSTOM_Ping(MonoObject* self, ICallString address) { *PingSlot(self) = new NetworkPing(Text(address)); }
+void Ping_CUSTOM_Ping(MonoObject* self, ICallString address)
+{
+    NetworkPing* ping = new NetworkPing(Text(address));
+    *PingSlot(self) = ping;
+    if (Manager() != nullptr)
+        Manager()->StartPing(*ping);
+}
 
 void Ping_CUSTOM_DestroyPing(MonoObject* self)
 {
