@@ -26,6 +26,17 @@ enum MessageId : uint8_t
     kIdNatTargetUnresponsive = 71,
     kIdNatPunchthroughFailed = 73,
     kIdNatPunchthroughSucceeded = 74,
+    // The kit's remote database (NetKitDatabase.h).
+    kIdDatabaseQuery = 75,
+    kIdDatabaseUpdateRow = 76,
+    kIdDatabaseRemoveRow = 77,
+    kIdDatabaseQueryResult = 78,
+    kIdDatabaseUnknownTable = 79,
+    kIdDatabaseIncorrectPassword = 80,
+    // The kit's NAT type detection: the request a peer sends to a detection server, and the
+    // server's answer (the second byte is the NAT type, 0 none to 4 symmetric).
+    kIdNatTypeDetectionRequest = 107,
+    kIdNatTypeDetectionResult = 108,
     kIdUserPacketEnum = 127
 };
 
