@@ -2,6 +2,8 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 #include "External/NetKit/NetKitPeer.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -49,6 +51,12 @@ int GetNetworkDebugLevel()
     return manager != nullptr ? manager->GetDebugLevel() : 0;
 }
 
+int64_t GetWallClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 NetworkManager* GetNetworkManagerPtr()
 {
     Object* object = GetManagerPtrFromContext(ManagerContext::kNetworkManager);
@@ -64,11 +72,14 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     ResetEndpoints();
 }
 
+NetworkManager::~NetworkManager() = default;
+
 void NetworkManager::ResetEndpoints()
 {
     m_FacilitatorAddress = UnsetEndpoint(kDefaultFacilitatorPort);
     m_ConnectionTesterAddress = UnsetEndpoint(kDefaultConnectionTesterPort);
     m_ProxyAddress = UnsetEndpoint(kDefaultProxyPort);
+    m_ConnectionTester.reset();
     m_ConnectionTestResult = -1;
 }
 
@@ -179,9 +190,7 @@ int NetworkManager::ConnectToAddressList(const std::vector<std::string>& hosts, 
         }
         m_Peer->Ping(host.c_str(), uint16_t(remotePort));
         m_PingConnectPending = true;
-        m_PingConnectStart =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        m_PingConnectStart = GetWallClockSeconds();
     }
     return kConnectionOk;
 }
@@ -210,6 +219,8 @@ int NetworkManager::ConnectThroughNAT(uint64_t targetGuid, const std::string& pa
 
 void NetworkManager::Disconnect(uint32_t timeoutMilliseconds, bool resetSettings)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        masterServer->ForgetRegistration();
     m_Peer->Shutdown(timeoutMilliseconds);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptMessage(kDisconnectedFromServer, NetKit::kIdDisconnectionNotification);
@@ -284,10 +295,47 @@ int64_t NetworkManager::GetKitTime() const { return NetKit::GetTime(); }
 
 double NetworkManager::GetTime() const { return double(NetKit::GetTime()) / 1000.0; }
 
-int NetworkManager::TestConnection(bool, bool)
+int NetworkManager::TestConnection(bool natTest, bool forceNewTest)
 {
-    // No connection tester is reachable from this player: the result stays "undetermined".
+    if (!m_ConnectionTester)
+    {
+        // No default host is configured: an unset address must be set by the game.
+        if (m_ConnectionTesterAddress.address == 0)
+        {
+            NetworkError(this, "Cannot resolve connection tester address, you must be connected to the internet "
+                               "before performing this or set the address to something accessible to you.");
+            return -2;
+        }
+        m_ConnectionTester.reset(new ConnectionTester(*this, m_ConnectionTesterAddress));
+    }
+    if (m_ConnectionTestResult == -1 || forceNewTest)
+        m_ConnectionTestResult = m_ConnectionTester->Run(natTest);
     return m_ConnectionTestResult;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const NetKit::SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    if (!m_ConnectionTester)
+    {
+        if (address.address != 0)
+            m_ConnectionTester.reset(new ConnectionTester(*this, address));
+    }
+    else
+        m_ConnectionTester->SetAddress(address);
+    m_ConnectionTestResult = -1;
+}
+
+void NetworkManager::MoveFacilitator(const NetKit::SystemAddress& facilitator,
+                                     const NetKit::SystemAddress& oldMasterServer)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_ReplacedFacilitatorAddress = m_FacilitatorAddress;
+    bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_FacilitatorAddress = facilitator;
+    if (wasConnected && !m_Peer->Connect(facilitator.ToString(false).c_str(), facilitator.port, "", 0))
+        NetworkError(this, "Internal problem connecting to new facilitator address");
+    m_MasterServerAddressCopy = oldMasterServer;
 }
 
 void NetworkManager::StartPing(NetworkPing& ping)
@@ -328,9 +376,7 @@ void NetworkManager::NetworkUpdate()
     NetKit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     if (m_PingConnectPending)
     {
-        int64_t now =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        int64_t now = GetWallClockSeconds();
         if (now - m_PingConnectStart > 5)
         {
             m_PingConnectPending = false;
@@ -338,15 +384,21 @@ void NetworkManager::NetworkUpdate()
             SendScriptMessage(kConnectionAttemptFailed, kInternalDirectConnectFailed);
         }
     }
+    if (m_ConnectionTester)
+        m_ConnectionTestResult = m_ConnectionTester->Update();
     if (!m_PingQueue.empty() && !m_PingThreadRunning.load())
     {
         NetworkPing* next = m_PingQueue.front();
         m_PingQueue.pop_front();
         RunPingThread(*next);
     }
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     while (packet != nullptr)
     {
-        DispatchPacket(*packet);
+        if (masterServer != nullptr && packet->systemAddress == masterServer->MasterServerAddress())
+            masterServer->ProcessPacket(*packet);
+        else
+            DispatchPacket(*packet);
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }

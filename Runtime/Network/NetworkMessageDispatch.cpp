@@ -2,6 +2,7 @@
 // a connection into a numbered player with view-ID batches. Every read is checked: a packet too
 // short for what its ID promises is dropped with one line naming its sender.
 #include "External/NetKit/NetKitPeer.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -50,6 +51,11 @@ void NetworkManager::DispatchPacket(const Packet& packet)
             SendScriptMessage(kConnectionAttemptFailed, id);
             break;
         case NetKit::kIdNewIncomingConnection:
+            if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetAddress())
+            {
+                m_ConnectionTestResult = 2;
+                m_ConnectionTester->ReportPublicAddressReachable();
+            }
             if (m_PeerType == kServer)
                 NetworkInfo(this, "New connection established (%s)", sender.c_str());
             else

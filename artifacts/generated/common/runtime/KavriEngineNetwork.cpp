@@ -272,14 +272,18 @@ MonoString* Network_Get_Custom_PropConnectionTesterIP()
 }
 void Network_Set_Custom_PropConnectionTesterIP(ICallString text)
 {
-    if (Manager())
-        SetEndpointText(Manager()->ConnectionTesterAddress(), text);
+    if (!Manager())
+        return;
+    NetKit::SystemAddress address = Manager()->ConnectionTesterAddress();
+    SetEndpointText(address, text);
+    Manager()->SetConnectionTesterAddress(address);
 }
 int Network_Get_Custom_PropConnectionTesterPort() { return Manager() ? Manager()->ConnectionTesterAddress().port : 0; }
 void Network_Set_Custom_PropConnectionTesterPort(int port)
 {
     if (Manager())
-        Manager()->ConnectionTesterAddress().port = uint16_t(port);
+        Manager()->SetConnectionTesterAddress(
+            NetKit::SystemAddress{Manager()->ConnectionTesterAddress().address, uint16_t(port)});
 }
 
 bool Network_CUSTOM_HavePublicAddress() { return HasPublicIPv4Address(); }
