@@ -23,7 +23,12 @@ enum MessageId : uint8_t
     kIdTimestamp = 27,
     kIdPong = 28,
     kIdNatTargetNotConnected = 69,
+    // The kit's punch-through: a peer asks its facilitator for a target GUID (8 bytes); the
+    // facilitator introduces both (the other's GUID, its address as the facilitator sees it, and
+    // one byte: 1 to the peer that asked). The kit takes introductions itself.
+    kIdNatPunchthroughRequest = 70,
     kIdNatTargetUnresponsive = 71,
+    kIdNatIntroduction = 72,
     kIdNatPunchthroughFailed = 73,
     kIdNatPunchthroughSucceeded = 74,
     // The kit's remote database (NetKitDatabase.h).

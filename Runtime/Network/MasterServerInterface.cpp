@@ -152,7 +152,7 @@ bool MasterServerInterface::HostPeerConnected() const
 
 void MasterServerInterface::ConnectHostPeer()
 {
-    if (!ResolveAddress())
+    if (GetNetworkManagerPtr() == nullptr || !ResolveAddress())
         return;
     const std::string host = m_MasterServerAddress.ToString(false);
     if (!Manager().GetPeer().Connect(host.c_str(), m_MasterServerAddress.port, "", 0))
@@ -168,8 +168,12 @@ bool MasterServerInterface::RefreshHostCells()
 {
     NetworkManager& manager = Manager();
     int extra = m_IsDedicatedServer ? 0 : 1;
+    std::vector<std::string> local = GetLocalIPv4Addresses();
+    // A machine with the loopback alone still lists a reachable address (for games on one machine).
+    if (local.empty())
+        local.push_back("127.0.0.1");
     std::vector<uint8_t> addresses;
-    for (const std::string& address : GetLocalIPv4Addresses())
+    for (const std::string& address : local)
     {
         size_t at = addresses.size();
         addresses.resize(at + kAddressSlotBytes, 0);

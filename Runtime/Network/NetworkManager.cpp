@@ -2,8 +2,6 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferInstantiation.h"
 
 #include "External/NetKit/NetKitPeer.h"
-#include "Runtime/Network/ConnectionTester.h"
-#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -17,13 +15,7 @@
 
 namespace
 {
-const uint16_t kDefaultFacilitatorPort = 50005;
-const uint16_t kDefaultConnectionTesterPort = 10737;
-const uint16_t kDefaultProxyPort = 10746;
 const int kBatchSize = 50;
-
-// An endpoint "address unset" with its default port.
-NetKit::SystemAddress UnsetEndpoint(uint16_t port) { return NetKit::SystemAddress{0, port}; }
 } // namespace
 
 bool NetworkAssetGUID::operator<(const NetworkAssetGUID& other) const
@@ -70,17 +62,6 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     RegisterInternalRPCs();
     Disconnect(0, true);
     ResetEndpoints();
-}
-
-NetworkManager::~NetworkManager() = default;
-
-void NetworkManager::ResetEndpoints()
-{
-    m_FacilitatorAddress = UnsetEndpoint(kDefaultFacilitatorPort);
-    m_ConnectionTesterAddress = UnsetEndpoint(kDefaultConnectionTesterPort);
-    m_ProxyAddress = UnsetEndpoint(kDefaultProxyPort);
-    m_ConnectionTester.reset();
-    m_ConnectionTestResult = -1;
 }
 
 void NetworkManager::MainThreadCleanup()
@@ -137,8 +118,15 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_Allocator.AddServerBatch(m_Allocator.AddBatchOwner(0));
     NetworkInfo(this, "Running as server. Player ID is 0.");
     m_PeerType = kServer;
-    if (m_UseNat)
-        NetworkError(this, "Failed to connect to NAT facilitator\n");
+    if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress))
+    {
+        // No default host is configured: an unset address must be set by the game.
+        if (m_FacilitatorAddress.address == 0)
+            NetworkError(this, "Cannot resolve facilitator address, make sure you are connected to the internet "
+                               "before connecting to a server with NAT punchthrough enabled");
+        else if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "", 0))
+            NetworkError(this, "Failed to connect to NAT facilitator\n");
+    }
     SendScriptMessage(kServerInitialized, 0);
     return kConnectionOk;
 }
@@ -219,8 +207,7 @@ int NetworkManager::ConnectThroughNAT(uint64_t targetGuid, const std::string& pa
 
 void NetworkManager::Disconnect(uint32_t timeoutMilliseconds, bool resetSettings)
 {
-    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
-        masterServer->ForgetRegistration();
+    ForgetMasterServerRegistration();
     m_Peer->Shutdown(timeoutMilliseconds);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptMessage(kDisconnectedFromServer, NetKit::kIdDisconnectionNotification);
@@ -295,37 +282,6 @@ int64_t NetworkManager::GetKitTime() const { return NetKit::GetTime(); }
 
 double NetworkManager::GetTime() const { return double(NetKit::GetTime()) / 1000.0; }
 
-int NetworkManager::TestConnection(bool natTest, bool forceNewTest)
-{
-    if (!m_ConnectionTester)
-    {
-        // No default host is configured: an unset address must be set by the game.
-        if (m_ConnectionTesterAddress.address == 0)
-        {
-            NetworkError(this, "Cannot resolve connection tester address, you must be connected to the internet "
-                               "before performing this or set the address to something accessible to you.");
-            return -2;
-        }
-        m_ConnectionTester.reset(new ConnectionTester(*this, m_ConnectionTesterAddress));
-    }
-    if (m_ConnectionTestResult == -1 || forceNewTest)
-        m_ConnectionTestResult = m_ConnectionTester->Run(natTest);
-    return m_ConnectionTestResult;
-}
-
-void NetworkManager::SetConnectionTesterAddress(const NetKit::SystemAddress& address)
-{
-    m_ConnectionTesterAddress = address;
-    if (!m_ConnectionTester)
-    {
-        if (address.address != 0)
-            m_ConnectionTester.reset(new ConnectionTester(*this, address));
-    }
-    else
-        m_ConnectionTester->SetAddress(address);
-    m_ConnectionTestResult = -1;
-}
-
 void NetworkManager::MoveFacilitator(const NetKit::SystemAddress& facilitator,
                                      const NetKit::SystemAddress& oldMasterServer)
 {
@@ -384,20 +340,16 @@ void NetworkManager::NetworkUpdate()
             SendScriptMessage(kConnectionAttemptFailed, kInternalDirectConnectFailed);
         }
     }
-    if (m_ConnectionTester)
-        m_ConnectionTestResult = m_ConnectionTester->Update();
+    UpdateConnectionTester();
     if (!m_PingQueue.empty() && !m_PingThreadRunning.load())
     {
         NetworkPing* next = m_PingQueue.front();
         m_PingQueue.pop_front();
         RunPingThread(*next);
     }
-    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     while (packet != nullptr)
     {
-        if (masterServer != nullptr && packet->systemAddress == masterServer->MasterServerAddress())
-            masterServer->ProcessPacket(*packet);
-        else
+        if (!RouteToMasterServer(*packet))
             DispatchPacket(*packet);
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;

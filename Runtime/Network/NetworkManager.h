@@ -243,7 +243,11 @@ public:
     void SendScriptMessage(const struct MessageIdentifier& message, int value, bool hasValue = true);
 
 private:
+    // The helper services (NetworkServices.cpp).
     void ResetEndpoints();
+    void UpdateConnectionTester();
+    bool RouteToMasterServer(const NetKit::Packet& packet);
+    void ForgetMasterServerRegistration();
     void RunPingThread(NetworkPing& ping);
     void JoinPingThread();
     void DropQueuedPings();

@@ -2,6 +2,7 @@
 
 #include "External/NetKit/NetKitDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -255,4 +256,55 @@ void MasterServerService::HandleTester(const NetKit::Packet& packet)
     }
 }
 
-void MasterServerService::HandleFacilitator(const NetKit::Packet& packet) { (void)packet; }
+void MasterServerService::HandleFacilitator(const NetKit::Packet& packet)
+{
+    const NetKit::SystemAddress& sender = packet.systemAddress;
+    switch (packet.data[0])
+    {
+        case NetKit::kIdNewIncomingConnection:
+            if (m_Guids.size() < size_t(m_Options.maxConnections))
+                m_Guids[packet.guid.value] = sender;
+            return;
+        case NetKit::kIdDisconnectionNotification:
+        case NetKit::kIdConnectionLost:
+            for (auto entry = m_Guids.begin(); entry != m_Guids.end(); ++entry)
+                if (entry->second == sender)
+                {
+                    m_Guids.erase(entry);
+                    break;
+                }
+            return;
+        case NetKit::kIdNatPunchthroughRequest:
+        {
+            NetKit::BitStream stream(packet.data, packet.length);
+            stream.IgnoreBytes(1);
+            uint64_t target = 0;
+            if (!stream.ReadUInt64(target))
+                return Drop("malformed punch-through request", sender);
+            auto found = m_Guids.find(target);
+            auto asking =
+                std::find_if(m_Guids.begin(), m_Guids.end(), [&](const auto& entry) { return entry.second == sender; });
+            if (found == m_Guids.end() || asking == m_Guids.end() || found->second == sender)
+            {
+                NetKit::BitStream reply;
+                reply.WriteUInt8(NetKit::kIdNatTargetNotConnected);
+                reply.WriteUInt64(target);
+                return Reply(kFacilitator, reply, sender);
+            }
+            if (m_Options.verbose)
+                Log("Introducing " + sender.ToString() + " to " + found->second.ToString());
+            NetKit::BitStream toAsking, toTarget;
+            toAsking.WriteUInt8(NetKit::kIdNatIntroduction);
+            toAsking.WriteUInt64(target);
+            toAsking.WriteAddress(found->second);
+            toAsking.WriteUInt8(1);
+            toTarget.WriteUInt8(NetKit::kIdNatIntroduction);
+            toTarget.WriteUInt64(asking->first);
+            toTarget.WriteAddress(sender);
+            toTarget.WriteUInt8(0);
+            Reply(kFacilitator, toAsking, sender);
+            return Reply(kFacilitator, toTarget, found->second);
+        }
+        default: return;
+    }
+}

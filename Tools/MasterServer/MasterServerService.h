@@ -23,7 +23,7 @@
 #include <string>
 
 // The master server's own messages and the connection tester's.
-enum MasterServerMessage : uint8_t
+enum MasterServerWireMessage : uint8_t
 {
     kMasterServerRowIdentifier = 200,
     kMasterServerRedirect = 201,
@@ -60,6 +60,7 @@ public:
     size_t GetDroppedCount() const { return m_Dropped; }
     size_t GetPendingTestCount() const { return m_PendingTests.size(); }
     size_t GetRateLimitedSenderCount() const { return m_RateLimiter.GetSenderCount(); }
+    size_t GetFacilitatedPeerCount() const { return m_Guids.size(); }
 
     // Where log lines go (standard output by default).
     void SetLog(std::function<void(const std::string&)> log) { m_Log = std::move(log); }
@@ -79,6 +80,8 @@ private:
     MasterServerRateLimiter m_RateLimiter;
     // Connect-back tests in flight: the tested game address and the tester connection that asked.
     std::map<NetKit::SystemAddress, NetKit::SystemAddress> m_PendingTests;
+    // The facilitator's connections by GUID.
+    std::map<uint64_t, NetKit::SystemAddress> m_Guids;
     size_t m_Dropped = 0;
     int64_t m_StartTime = 0;
     std::function<void(const std::string&)> m_Log;

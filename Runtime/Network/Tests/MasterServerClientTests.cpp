@@ -50,9 +50,9 @@ std::vector<HostData> ReadRows(const std::vector<std::vector<Cell>>& rows)
 {
     NetKit::DatabaseTable table;
     for (int i = 0; i < 13; ++i)
-        table.columns.push_back({"c" + std::to_string(i), i == 9 ? NetKit::CellType::Binary
-                                                       : i == 5 || i == 11 || i == 12 ? NetKit::CellType::Text
-                                                                                       : NetKit::CellType::Numeric});
+        table.columns.push_back({"c" + std::to_string(i), i == 9                         ? NetKit::CellType::Binary
+                                                          : i == 5 || i == 11 || i == 12 ? NetKit::CellType::Text
+                                                                                         : NetKit::CellType::Numeric});
     for (size_t i = 0; i < rows.size(); ++i)
         table.rows.push_back({uint32_t(i + 1), rows[i]});
     NetKit::BitStream stream;
@@ -207,4 +207,26 @@ TEST(ConnectionTester, NatTestAgainstATesterServiceAndAddressChanges)
     EXPECT_EQ(manager->TestConnection(true, false), 7) << "full-cone NAT, kept";
     manager->SetConnectionTesterAddress(NetKit::SystemAddress{0x7F000001, 9});
     EXPECT_EQ(manager->GetConnectionTester()->GetStatus(), -1);
+}
+
+TEST(NetworkNatPunchthrough, AServerWithNatConnectsToItsFacilitator)
+{
+    ScopedNetworkManager server;
+    NetKit::Peer facilitator;
+    ASSERT_TRUE(facilitator.Startup(4, 0));
+    facilitator.SetMaximumIncomingConnections(4);
+    server->FacilitatorAddress() = NetKit::SystemAddress{0x7F000001, facilitator.GetInternalID().port};
+    KavriTestSupport::LogCapture log;
+    ASSERT_EQ(server->InitializeServer(4, 0, true), 0);
+    EXPECT_FALSE(log.Contains("Failed to connect to NAT facilitator")) << log.Text();
+    bool arrived = false;
+    PumpUntil({&*server}, [&] {
+        while (NetKit::Packet* packet = facilitator.Receive())
+        {
+            arrived = arrived || packet->data[0] == NetKit::kIdNewIncomingConnection;
+            facilitator.DeallocatePacket(packet);
+        }
+        return arrived;
+    });
+    EXPECT_TRUE(arrived);
 }

@@ -58,9 +58,9 @@ TEST(NetworkPings, TwoPingsRunOneAfterTheOtherOnThePingThread)
     NetworkPing* first = new NetworkPing("127.0.0.1");
     NetworkPing* second = new NetworkPing("127.0.0.1");
     manager->StartPing(*first);
+    // The second waits in the queue unless the first has already finished.
     manager->StartPing(*second);
-    // The second waits in the queue until the first has finished.
-    EXPECT_EQ(manager->GetQueuedPingCount(), 1u);
+    EXPECT_LE(manager->GetQueuedPingCount(), 1u);
     bool finished =
         PumpUntil({&*manager}, [&] { return manager->GetQueuedPingCount() == 0 && !manager->IsPingThreadRunning(); });
     EXPECT_TRUE(finished);

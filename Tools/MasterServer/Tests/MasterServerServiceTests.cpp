@@ -215,3 +215,33 @@ TEST(MasterServerService, ConnectionTestsReachOrReportAndNatTypeOnLoopback)
     ASSERT_TRUE(natType != nullptr);
     EXPECT_EQ(natType->GetData()[1], 0) << "nothing translates a peer on the loopback";
 }
+
+TEST(MasterServerService, TheFacilitatorIntroducesPeersByGuid)
+{
+    MasterServerService service(LocalOptions());
+    service.SetLog([](const std::string&) {});
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    Client asking, target;
+    ASSERT_TRUE(asking.Connect(service, MasterServerService::kFacilitator));
+    ASSERT_TRUE(target.Connect(service, MasterServerService::kFacilitator));
+    PollUntil(service, [&] { return service.GetFacilitatedPeerCount() == 2; });
+
+    NetKit::Guid unknown{12345, -1};
+    ASSERT_TRUE(asking.peer.OpenNAT(unknown, asking.server));
+    std::unique_ptr<NetKit::BitStream> notConnected = asking.WaitFor(service, NetKit::kIdNatTargetNotConnected);
+    ASSERT_TRUE(notConnected != nullptr);
+    uint64_t named = 0;
+    notConnected->IgnoreBytes(1);
+    ASSERT_TRUE(notConnected->ReadUInt64(named));
+    EXPECT_EQ(named, unknown.value);
+
+    ASSERT_TRUE(
+        asking.peer.OpenNAT(target.peer.GetGuidFromSystemAddress(NetKit::kUnassignedSystemAddress), asking.server));
+    std::unique_ptr<NetKit::BitStream> punched = asking.WaitFor(service, NetKit::kIdNatPunchthroughSucceeded);
+    ASSERT_TRUE(punched != nullptr);
+    EXPECT_EQ(punched->GetData()[1], 1) << "the asking side initiated";
+    std::unique_ptr<NetKit::BitStream> accepted = target.WaitFor(service, NetKit::kIdNatPunchthroughSucceeded);
+    ASSERT_TRUE(accepted != nullptr);
+    EXPECT_EQ(accepted->GetData()[1], 0);
+}
