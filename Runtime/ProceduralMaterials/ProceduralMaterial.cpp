@@ -302,6 +302,10 @@ Material* ProceduralMaterial::CreateInstance()
         instance->m_Inputs = m_Inputs;
     }
     instance->m_LoadingBehavior = m_LoadingBehavior;
+    // The cache folder is named from the hash: the source's keeps an instance out of the folder
+    // that every instance of every material would share with a default hash. The instance starts
+    // with the source's inputs, and a change of them turns its cache off like the source's.
+    instance->m_Hash = m_Hash;
     instance->m_Flags =
         (m_Flags & ~uint32_t(kSubstanceFixedSizeAndSeed)) | kSubstanceSharesSourceTextures | kSubstanceInstance;
     instance->ResolveReferences();

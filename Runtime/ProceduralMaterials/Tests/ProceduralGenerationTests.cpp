@@ -2,41 +2,20 @@
 
 #include <memory>
 #include "Runtime/ProceduralMaterials/Tests/TintMaterial.h"
-#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
-#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Serialization/Preload/LoadBatchHooks.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
-#include "Tests/StandInClasses/StandInClasses.h"
 
 namespace
 {
-void EnsureClassesAndSystem()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterProceduralMaterialsClasses();
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        FillEmptyClassRowsWithStandIns();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-        Kavri::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Kavri::GameObject::InitializeMessageHandlers();
-        Object::CallPostInitializeClass();
-    }
-    ASSERT_NE(GetSubstanceSystem(), nullptr);
-}
+using ProceduralTests::Channels;
+using ProceduralTests::EnsureClassesAndSystem;
+using ProceduralTests::FirstPixelOf;
 
 // A readable material of one RAW texture generated at load.
 class ProceduralGeneration : public testing::Test
@@ -54,23 +33,10 @@ protected:
 
     void Generate(ProceduralMaterial* which = nullptr)
     {
-        GetSubstanceSystem()->WaitForAll();
-        GetSubstanceSystem()->WaitForMaterial(which != nullptr ? which : material);
-        GetSubstanceSystem()->Update(false);
+        ProceduralTests::GenerateNow(which != nullptr ? which : material);
     }
 
     ColorRGBA32 FirstPixel() { return FirstPixelOf(texture); }
-
-    static std::array<int, 4> Channels(ColorRGBA32 c) { return {c.r, c.g, c.b, c.a}; }
-
-    static ColorRGBA32 FirstPixelOf(ProceduralTexture* texture)
-    {
-        int width = std::max(1, texture->GetDataWidth()), height = std::max(1, texture->GetDataHeight());
-        std::vector<ColorRGBA32> pixels(size_t(width * height));
-        EXPECT_TRUE(texture->GetPixels32(0, 0, width, height, pixels.data()));
-        EXPECT_FALSE(texture->GetPixels32(0, 0, width - 1, height, pixels.data()));
-        return pixels[0];
-    }
 
     std::unique_ptr<ProceduralTests::TintMaterial> tint;
     SubstanceArchive* archive = nullptr;
@@ -178,12 +144,14 @@ TEST_F(ProceduralGeneration, AnInstanceGetsTexturesOfItsOwnOnItsFirstRebuild)
     material->AwakeFromLoad(kDefaultAwakeFromLoad);
     Generate();
     material->Flags() |= kSubstanceFixedSizeAndSeed;
+    material->SetHash(Hash128(7, 8));
     Kavri::Material* made = Kavri::Material::GetInstantiatedMaterial(material, archive, true);
     ASSERT_EQ(made->GetClassID(), ClassID(ProceduralMaterial));
     auto* instance = static_cast<ProceduralMaterial*>(made);
     EXPECT_EQ(instance->GetFlags() & (kSubstanceSharesSourceTextures | kSubstanceInstance | kSubstanceFixedSizeAndSeed),
               uint32_t(kSubstanceSharesSourceTextures | kSubstanceInstance));
     EXPECT_EQ(instance->GeneratedTextures(), std::vector<ProceduralTexture*>{texture}) << "shared until rebuilt";
+    EXPECT_EQ(instance->GetHash(), material->GetHash()) << "the source's cache folder";
 
     float green[4] = {0, 1, 0, 1};
     instance->SetProceduralVector("tint", green);
