@@ -482,24 +482,21 @@ std::vector<uint8_t> BuildDXBCContainer(const std::vector<DXBCChunk>& chunks)
     size_t total = 32 + 4 * chunks.size();
     for (const DXBCChunk& chunk : chunks)
         total += chunk.data.size() + 8;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(total);
-    bytes.insert(bytes.end(), {'D', 'X', 'B', 'C'});
-    bytes.resize(20, 0);
-    AppendWord(bytes, 1);
-    AppendWord(bytes, uint32_t(total));
-    AppendWord(bytes, uint32_t(chunks.size()));
-    uint32_t offset = uint32_t(32 + 4 * chunks.size());
-    for (const DXBCChunk& chunk : chunks)
+    std::vector<uint8_t> bytes(total, 0);
+    memcpy(bytes.data(), "DXBC", 4);
+    PutWord(&bytes[20], 1);
+    PutWord(&bytes[24], uint32_t(total));
+    PutWord(&bytes[28], uint32_t(chunks.size()));
+    size_t offset = 32 + 4 * chunks.size();
+    for (size_t i = 0; i < chunks.size(); ++i)
     {
-        AppendWord(bytes, offset);
-        offset += uint32_t(chunk.data.size() + 8);
-    }
-    for (const DXBCChunk& chunk : chunks)
-    {
-        bytes.insert(bytes.end(), chunk.code, chunk.code + 4);
-        AppendWord(bytes, uint32_t(chunk.data.size()));
-        bytes.insert(bytes.end(), chunk.data.begin(), chunk.data.end());
+        const DXBCChunk& chunk = chunks[i];
+        PutWord(&bytes[32 + 4 * i], uint32_t(offset));
+        memcpy(&bytes[offset], chunk.code, 4);
+        PutWord(&bytes[offset + 4], uint32_t(chunk.data.size()));
+        if (!chunk.data.empty())
+            memcpy(&bytes[offset + 8], chunk.data.data(), chunk.data.size());
+        offset += chunk.data.size() + 8;
     }
     ComputeDXBCChecksum(bytes.data() + 20, bytes.size() - 20, bytes.data() + 4);
     return bytes;
