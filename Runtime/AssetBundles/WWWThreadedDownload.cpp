@@ -1,5 +1,5 @@
 // Downloads over libcurl: the request thread, its callbacks and the reads the main thread makes.
-#include "Runtime/AssetBundles/WWWCurl.h"
+#include "Runtime/AssetBundles/WWWThreadedDownload.h"
 
 #include <curl/curl.h>
 #include <cmath>
@@ -60,7 +60,7 @@ bool NamesHeader(const WWWHeaders& headers, const char* wanted)
 
 // Every download alive, for CancelAll.
 std::mutex s_LiveMutex;
-std::set<WWWCurl*> s_Live;
+std::set<WWWThreadedDownload*> s_Live;
 
 void CancelAllAtQuit() { WWW::CancelAll(); }
 RegisterRuntimeInitializeAndCleanup s_CancelDownloadsAtQuit(nullptr, &CancelAllAtQuit, 0);
@@ -69,10 +69,10 @@ RegisterRuntimeInitializeAndCleanup s_CancelDownloadsAtQuit(nullptr, &CancelAllA
 void WWW::CancelAll()
 {
     std::lock_guard<std::mutex> lock(s_LiveMutex);
-    for (WWWCurl* download : s_Live)
+    for (WWWThreadedDownload* download : s_Live)
         if (!download->IsRequestDone())
             download->Cancel();
-    for (WWWCurl* download : s_Live)
+    for (WWWThreadedDownload* download : s_Live)
         while (download->m_ThreadStarted && !download->IsRequestDone())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -83,11 +83,13 @@ WWW* WWW::Create(const char* url, const uint8_t* postData, int postLength, const
     WWWHeaders requestHeaders = headers;
     if (strlen(url) > 3 && strncmp(url, "http", 4) == 0)
         requestHeaders["X-Kavri-Version"] = kEngineVersion;
-    return new WWWCurl(url, postData, postLength, requestHeaders, cache, versionHashLow, versionHashHigh, expectedCRC);
+    return new WWWThreadedDownload(url, postData, postLength, requestHeaders, cache, versionHashLow, versionHashHigh,
+                                   expectedCRC);
 }
 
-WWWCurl::WWWCurl(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cache,
-                 uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC)
+WWWThreadedDownload::WWWThreadedDownload(const char* url, const uint8_t* postData, int postLength,
+                                         const WWWHeaders& headers, bool cache, uint64_t versionHashLow,
+                                         uint64_t versionHashHigh, uint32_t expectedCRC)
     : WWW(cache, versionHashLow, versionHashHigh, expectedCRC), m_ETA(std::numeric_limits<double>::infinity()),
       m_StartTime(GetTimeSinceStartup()), m_Url(url)
 {
@@ -117,12 +119,12 @@ WWWCurl::WWWCurl(const char* url, const uint8_t* postData, int postLength, const
         memcpy(m_PostData, postData, size_t(postLength));
         m_PostLength = postLength;
     }
-    m_ThreadStarted = m_Thread.Run(&WWWCurl::ThreadMain, this);
+    m_ThreadStarted = m_Thread.Run(&WWWThreadedDownload::ThreadMain, this);
     if (!m_ThreadStarted)
         Refuse("Could not start the download's thread");
 }
 
-void WWWCurl::Refuse(const std::string& error)
+void WWWThreadedDownload::Refuse(const std::string& error)
 {
     m_Error = error;
     m_Result = -1;
@@ -130,7 +132,7 @@ void WWWCurl::Refuse(const std::string& error)
     m_RequestDone = true;
 }
 
-WWWCurl::~WWWCurl()
+WWWThreadedDownload::~WWWThreadedDownload()
 {
     {
         std::lock_guard<std::mutex> lock(s_LiveMutex);
@@ -146,9 +148,9 @@ WWWCurl::~WWWCurl()
     curl_slist_free_all(m_HeaderList);
 }
 
-void* WWWCurl::ThreadMain(void* self)
+void* WWWThreadedDownload::ThreadMain(void* self)
 {
-    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    WWWThreadedDownload& download = *static_cast<WWWThreadedDownload*>(self);
     download.m_Result = download.Perform();
     // A transfer that failed never gives its stream the final bytes; the stream is ended with
     // the download's error instead, so that whoever waits for it sees the failure.
@@ -164,7 +166,7 @@ void* WWWCurl::ThreadMain(void* self)
     return nullptr;
 }
 
-int WWWCurl::Perform()
+int WWWThreadedDownload::Perform()
 {
     InitializeCurlOnce();
     CURL* handle = curl_easy_init();
@@ -177,7 +179,7 @@ int WWWCurl::Perform()
     }
     curl_easy_setopt(handle, CURLOPT_URL, m_Url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WWWThreadedDownload::WriteCallback);
     // Certificates are verified: a download that cannot prove its server fails with libcurl's
     // message rather than handing a script bytes from anyone on the way.
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -189,7 +191,7 @@ int WWWCurl::Perform()
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(m_PostLength));
         curl_easy_setopt(handle, CURLOPT_READDATA, this);
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &WWWCurl::ReadCallback);
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &WWWThreadedDownload::ReadCallback);
         m_PostPosition = 0;
         m_Headers["Content-Length"] = std::to_string(m_PostLength);
     }
@@ -197,12 +199,12 @@ int WWWCurl::Perform()
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &WWWCurl::ProgressCallback);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &WWWThreadedDownload::ProgressCallback);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, m_CurlError);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "KavriPlayer/5.0.0f4 (kavri.invalid)");
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &WWWCurl::HeaderCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &WWWThreadedDownload::HeaderCallback);
     SetupProxy(handle);
     const int result = Transfer(handle);
     curl_easy_cleanup(handle);
@@ -212,7 +214,7 @@ int WWWCurl::Perform()
     return int(result);
 }
 
-int WWWCurl::Transfer(void* easy)
+int WWWThreadedDownload::Transfer(void* easy)
 {
     CURL* handle = static_cast<CURL*>(easy);
     CURLM* multi = curl_multi_init();
@@ -245,7 +247,7 @@ int WWWCurl::Transfer(void* easy)
     return result;
 }
 
-void WWWCurl::RequestAbort()
+void WWWThreadedDownload::RequestAbort()
 {
     m_Abort = true;
     std::lock_guard<std::mutex> lock(m_WakeMutex);
@@ -253,7 +255,7 @@ void WWWCurl::RequestAbort()
         curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
 }
 
-curl_slist* WWWCurl::BuildHeaderList()
+curl_slist* WWWThreadedDownload::BuildHeaderList()
 {
     curl_slist_free_all(m_HeaderList);
     m_HeaderList = nullptr;
@@ -262,7 +264,7 @@ curl_slist* WWWCurl::BuildHeaderList()
     return m_HeaderList;
 }
 
-void WWWCurl::SetupProxy(void* handle)
+void WWWThreadedDownload::SetupProxy(void* handle)
 {
     // The proxy comes from the environment; there are no per-user Internet settings to ask here.
     if (const char* proxy = getenv("KAVRI_PROXYSERVER"))
@@ -272,9 +274,9 @@ void WWWCurl::SetupProxy(void* handle)
     }
 }
 
-size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* self)
+size_t WWWThreadedDownload::WriteCallback(char* bytes, size_t size, size_t count, void* self)
 {
-    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    WWWThreadedDownload& download = *static_cast<WWWThreadedDownload*>(self);
     if (download.m_Abort)
         return CURL_WRITEFUNC_ERROR;
     const size_t appended = download.AppendData(bytes, size * count);
@@ -282,7 +284,7 @@ size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* self
     return appended;
 }
 
-void WWWCurl::FeedWebStream(bool final)
+void WWWThreadedDownload::FeedWebStream(bool final)
 {
     if (!m_StreamHeaderHandled)
     {
@@ -311,13 +313,13 @@ void WWWCurl::FeedWebStream(bool final)
     m_BytesFed = m_ReceivedSize;
 }
 
-void WWWCurl::RefuseSize(uint64_t size)
+void WWWThreadedDownload::RefuseSize(uint64_t size)
 {
     SetError("WWW: the download's size (" + std::to_string(size) + " bytes or more) exceeds its limit of " +
              std::to_string(m_SizeLimit) + " bytes");
 }
 
-size_t WWWCurl::AppendData(const char* bytes, size_t size)
+size_t WWWThreadedDownload::AppendData(const char* bytes, size_t size)
 {
     if (m_ReceivedSize + size > m_SizeLimit)
     {
@@ -345,9 +347,9 @@ size_t WWWCurl::AppendData(const char* bytes, size_t size)
     return size;
 }
 
-size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* self)
+size_t WWWThreadedDownload::HeaderCallback(char* bytes, size_t size, size_t count, void* self)
 {
-    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    WWWThreadedDownload& download = *static_cast<WWWThreadedDownload*>(self);
     if (download.m_Abort)
         return CURL_WRITEFUNC_ERROR;
     const std::string line(bytes, size * count);
@@ -381,7 +383,7 @@ size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* sel
     return size * count;
 }
 
-void WWWCurl::CheckStatusLine(const std::string& line)
+void WWWThreadedDownload::CheckStatusLine(const std::string& line)
 {
     // Each response's own status line decides, so that a redirect to a missing page fails as the
     // page's status says (judging the first status line alone would report it as a success).
@@ -397,9 +399,9 @@ void WWWCurl::CheckStatusLine(const std::string& line)
         SetError(status);
 }
 
-size_t WWWCurl::ReadCallback(char* buffer, size_t size, size_t count, void* self)
+size_t WWWThreadedDownload::ReadCallback(char* buffer, size_t size, size_t count, void* self)
 {
-    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    WWWThreadedDownload& download = *static_cast<WWWThreadedDownload*>(self);
     if (download.m_Abort)
         return CURL_READFUNC_ABORT;
     const size_t left = size_t(download.m_PostLength) - download.m_PostPosition;
@@ -409,10 +411,10 @@ size_t WWWCurl::ReadCallback(char* buffer, size_t size, size_t count, void* self
     return bytes;
 }
 
-int WWWCurl::ProgressCallback(void* self, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
-                              int64_t uploaded)
+int WWWThreadedDownload::ProgressCallback(void* self, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
+                                          int64_t uploaded)
 {
-    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    WWWThreadedDownload& download = *static_cast<WWWThreadedDownload*>(self);
     if (download.m_Abort)
         return 1;
     if (downloadTotal > 0)
@@ -430,28 +432,28 @@ int WWWCurl::ProgressCallback(void* self, int64_t downloadTotal, int64_t downloa
     return 0;
 }
 
-const uint8_t* WWWCurl::GetData()
+const uint8_t* WWWThreadedDownload::GetData()
 {
     BlockUntilDone();
     return m_Data;
 }
 
-uint32_t WWWCurl::GetSize()
+uint32_t WWWThreadedDownload::GetSize()
 {
     BlockUntilDone();
     return m_ReceivedSize;
 }
 
-void WWWCurl::Cancel()
+void WWWThreadedDownload::Cancel()
 {
     SetError("WWW request was cancelled");
     if (m_Thread.IsRunning())
         RequestAbort();
 }
 
-double WWWCurl::GetETA() const { return IsDone() ? 0.0 : m_ETA.load(); }
+double WWWThreadedDownload::GetETA() const { return IsDone() ? 0.0 : m_ETA.load(); }
 
-const char* WWWCurl::GetError()
+const char* WWWThreadedDownload::GetError()
 {
     // The error text is written by both threads (a status line on the request thread, a cancel
     // on the main thread); the caller gets a copy of its own. libcurl's message counts once the
@@ -465,19 +467,19 @@ const char* WWWCurl::GetError()
     return m_ErrorRead.c_str();
 }
 
-void WWWCurl::SetError(const std::string& error)
+void WWWThreadedDownload::SetError(const std::string& error)
 {
     EngineMutex::AutoLock lock(m_DataMutex);
     m_Error = error;
 }
 
-std::string WWWCurl::GetResponseHeaders()
+std::string WWWThreadedDownload::GetResponseHeaders()
 {
     EngineMutex::AutoLock lock(m_DataMutex);
     return m_ResponseHeaders;
 }
 
-void WWWCurl::BlockUntilDone()
+void WWWThreadedDownload::BlockUntilDone()
 {
     if (m_ThreadStarted)
         m_Thread.WaitForExit();
@@ -485,7 +487,7 @@ void WWWCurl::BlockUntilDone()
         stream->WaitUntilDone();
 }
 
-void WWWCurl::SetThreadPriority(int priority)
+void WWWThreadedDownload::SetThreadPriority(int priority)
 {
     WWW::SetThreadPriority(priority);
     m_Thread.SetPriority(static_cast<ThreadPriority>(priority));

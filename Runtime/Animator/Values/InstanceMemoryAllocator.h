@@ -1,26 +1,26 @@
 #pragma once
-// RuntimeAllocator: where the animator's per-Animator evaluation records (value arrays, masks,
+// InstanceMemoryAllocator: where each Animator instance's evaluation records (value arrays, masks,
 // memories) take their storage. Allocate returns null when it has no room; the creating
 // operations then give up and return null, releasing what they had taken. Deallocate accepts
 // null.
 #include <cstddef>
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 
-class RuntimeAllocator
+class InstanceMemoryAllocator
 {
 public:
     virtual void* Allocate(size_t size, size_t alignment) = 0;
     virtual void Deallocate(void* pointer) = 0;
 
 protected:
-    ~RuntimeAllocator() = default;
+    ~InstanceMemoryAllocator() = default;
 };
 
 // Blocks from the labelled heap; null when the heap has no room.
-class RuntimeHeapAllocator final : public RuntimeAllocator
+class InstanceMemoryHeapAllocator final : public InstanceMemoryAllocator
 {
 public:
-    explicit RuntimeHeapAllocator(MemLabelId label) : m_Label(label) {}
+    explicit InstanceMemoryHeapAllocator(MemLabelId label) : m_Label(label) {}
     void* Allocate(size_t size, size_t alignment) override;
     void Deallocate(void* pointer) override;
 

@@ -1,4 +1,4 @@
-#include "External/GIKit/GIKitObjects.h"
+#include "External/GIKit/GIKitSystemsAndProbeSets.h"
 #include "External/GIKit/GIKitSolve.h"
 
 namespace GIKit

@@ -1,14 +1,15 @@
 #pragma once
-// Records and blob arrays taken from a RuntimeAllocator: each array is its own block (count 0
+// Records and blob arrays taken from an InstanceMemoryAllocator: each array is its own block (count 0
 // takes none), each record too; a failed allocation leaves the array empty or gives a null
 // record, so a creating operation can release what it had taken with the same frees.
 #include <cstdint>
 #include <new>
 #include "Runtime/SerializationTransfer/Blob/BlobArray.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 // count elements of T set to value; false when the allocator fails (the array stays empty).
-template<class T> bool AllocateArray(BlobArray<T>& array, uint32_t count, const T& value, RuntimeAllocator& allocator)
+template<class T>
+bool AllocateArray(BlobArray<T>& array, uint32_t count, const T& value, InstanceMemoryAllocator& allocator)
 {
     array.count = 0;
     array.data.Set(nullptr);
@@ -24,7 +25,7 @@ template<class T> bool AllocateArray(BlobArray<T>& array, uint32_t count, const 
     return true;
 }
 
-template<class T> void FreeArray(BlobArray<T>& array, RuntimeAllocator& allocator)
+template<class T> void FreeArray(BlobArray<T>& array, InstanceMemoryAllocator& allocator)
 {
     allocator.Deallocate(array.data.Get());
     array.data.Set(nullptr);
@@ -32,7 +33,7 @@ template<class T> void FreeArray(BlobArray<T>& array, RuntimeAllocator& allocato
 }
 
 // A default record; null when the allocator fails.
-template<class Record> Record* AllocateRecord(RuntimeAllocator& allocator)
+template<class Record> Record* AllocateRecord(InstanceMemoryAllocator& allocator)
 {
     void* place = allocator.Allocate(sizeof(Record), alignof(Record));
     return place == nullptr ? nullptr : new (place) Record();
@@ -40,7 +41,7 @@ template<class Record> Record* AllocateRecord(RuntimeAllocator& allocator)
 
 // A plain array of count items set to value, as its own block; count 0 takes none (items null).
 // False when the allocator fails (items null).
-template<class T> bool AllocateItems(T*& items, uint32_t count, const T& value, RuntimeAllocator& allocator)
+template<class T> bool AllocateItems(T*& items, uint32_t count, const T& value, InstanceMemoryAllocator& allocator)
 {
     items = nullptr;
     if (count == 0)

@@ -1,4 +1,4 @@
-#include "Runtime/GI/GIHashes.h"
+#include "Runtime/GI/GIChangeHashes.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -14,11 +14,11 @@
 
 struct curl_slist;
 
-class WWWCurl final : public WWW
+class WWWThreadedDownload final : public WWW
 {
 public:
-    WWWCurl(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cache,
-            uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC);
+    WWWThreadedDownload(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cache,
+                        uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC);
 
     const uint8_t* GetData() override;
     uint32_t GetSize() override;
@@ -42,7 +42,7 @@ public:
     int GetResult() const { return m_Result.load(); }
 
 private:
-    ~WWWCurl() override;
+    ~WWWThreadedDownload() override;
     friend void WWW::CancelAll();
 
     // Refuses the request at once: done, with the error.
