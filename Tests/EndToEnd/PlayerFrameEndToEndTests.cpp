@@ -3187,6 +3187,48 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
 
+// Games/RealtimeGISplit.json is Games/RealtimeGI.json with each wall in a realtime GI system of its
+// own: the side wall's red bounce crosses into the back wall's system, so the back wall shows it
+// as where one system holds both (judged by the two frames alone), and the data folder holds two
+// cores. Were the bounce kept within each system, the back wall would be black.
+TEST(PlayerRealtimeGIFrame, AWallInASystemOfItsOwnTakesTheBounceOfTheWallItSees)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const std::pair<int, int> pixels[] = {{190, 110}, {110, 110}}; // near the side wall, farther
+    int reds[2][2] = {};
+    const char* const games[] = {"RealtimeGI", "RealtimeGISplit"};
+    for (size_t g = 0; g < 2; ++g)
+    {
+        SCOPED_TRACE(games[g]);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(games[g], "", 3, folder, frame, image, {}, &output));
+        size_t cores = 0;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / (std::string(games[g]) + "_Data") / "Lightmaps"))
+            cores += entry.path().string().size() > 8 &&
+                     entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0;
+        EXPECT_EQ(g + 1, cores) << "the systems' cores in the data folder";
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const uint8_t* pixel =
+                &image.rgb[(size_t(pixels[i].second) * size_t(image.width) + size_t(pixels[i].first)) * 3];
+            reds[g][i] = pixel[0];
+            EXPECT_LE(int(pixel[1]), 2) << "red light alone: pixel (" << pixels[i].first << ", " << pixels[i].second
+                                        << ")";
+        }
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+    EXPECT_GT(reds[1][0], 20) << "the split back wall shows red bounce";
+    EXPECT_GT(reds[1][0], reds[1][1] + 5) << "more near the lit wall";
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(reds[0][i], reds[1][i], 3)
+            << "as in one system, pixel (" << pixels[i].first << ", " << pixels[i].second << ")";
+}
+
 // What stands between keeps light away, judged by the frame alone (no solve of the test's own):
 // Games/RealtimeGIPartition.json is Games/RealtimeGI.json without its ball, with a partition
 // (x 0.5, facing the lit side wall, seen edge-on at pixel column 200) between the side wall and

@@ -60,11 +60,7 @@ protected:
               {"type": "Script", "class": ")" +
                                  scriptClass + R"(", "property": ")" + property + R"(", "keys": [[0, 1]]}]}],
             "scenes": [{"name": "Main", "objects": []}]})";
-        GameDescription game;
-        std::string error;
-        if (!ReadGameDescription(text, "game.json", game, error))
-            return "not read: " + error;
-        return CheckClipScriptCurves(game, *s_Catalog, error) ? std::string() : error;
+        return CheckDescription(text);
     }
 
     // Checks an Animator's clip (or a legacy one) whose one curve's keys name objects of the game:
@@ -80,6 +76,12 @@ protected:
               {"type": "Script", "class": "Game.Mover", "property": ")" +
                                  property + R"(", "keys": )" + keys + R"(}]}],
             "scenes": [{"name": "Main", "objects": []}]})";
+        return CheckDescription(text);
+    }
+
+    // The description's fault when read or checked, or "" when there is none.
+    static std::string CheckDescription(const std::string& text)
+    {
         GameDescription game;
         std::string error;
         if (!ReadGameDescription(text, "game.json", game, error))
