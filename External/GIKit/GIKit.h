@@ -165,9 +165,9 @@ public:
     int GetSystemUpdateCounter(const Guid& guid) const;
     // How many systems the next update solves; flushes first.
     size_t CountSystemsDue() const;
-    // Solves the systems whose counters are due (each taken whole by the next free thread, the
-    // owning thread waiting for all of them), then lights the probe sets that need it
-    // (every one when a system was solved or removed); counts the updates.
+    // Solves the systems whose counters are due (each group of systems that see each other taken
+    // whole by the next free thread, the owning thread waiting for all of them), then lights the
+    // probe sets that need it (every one when a system was solved or removed); counts the updates.
     void Update();
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     // What the last update solved; flushes first.

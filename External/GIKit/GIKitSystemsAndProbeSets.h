@@ -12,9 +12,11 @@
 // already solves is kept). The kit's solve is final in one update, so a counter above 1 only
 // repeats the same result.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include "External/GIKit/GIKitOutputs.h"
+#include "External/GIKit/GIKitSolve.h"
 #include "External/GIKit/GIKitTypes.h"
 
 namespace GIKit
@@ -68,7 +70,9 @@ private:
     Guid m_EnvironmentGuid;
     UpdateCounter m_Counter;
     SystemData m_Data;
-    std::vector<float> m_FormFactors;      // computed when the system is added
+    std::vector<float> m_FormFactors; // computed when the system is added
+    // What its patches take from the patches of each other system they see (by its GUID).
+    std::map<Guid, std::vector<CrossFactor>> m_CrossFactors;
     std::vector<float> m_DirectionFactors; // on the first directional solve after they change
     std::vector<Rgb> m_Emission;           // one a patch, or empty
     std::vector<Rgb> m_Radiosity;          // one a patch once solved, else empty
