@@ -191,11 +191,19 @@ TEST(AudioManagerStartup, ConfigurationChangesReachScriptsAndTheThirdNestingIsRe
 TEST(AudioManagerStartup, AFailedDeviceSelectionRestartsTheKitAtTheNextUpdate)
 {
     StartedAudioManager manager;
-    SoundManager* before = manager->GetSoundManager();
+    // A mark on the kit's group tree that only a restart, which makes the tree again, wipes (the
+    // new objects may well take the old ones' addresses).
+    ASSERT_NE(manager->GetChannelGroup_FX_IgnoreVolume(), nullptr);
+    manager->GetChannelGroup_FX_IgnoreVolume()->setPitch(0.5f);
+    float pitch = 0;
+    manager->GetChannelGroup_FX_IgnoreVolume()->getPitch(&pitch);
+    ASSERT_EQ(pitch, 0.5f);
     manager->OnDeviceListChanged(true);
     manager->Update();
     EXPECT_NE(manager->GetSoundManager(), nullptr);
-    EXPECT_NE(manager->GetSoundManager(), before); // made again by the restart
+    ASSERT_NE(manager->GetChannelGroup_FX_IgnoreVolume(), nullptr);
+    manager->GetChannelGroup_FX_IgnoreVolume()->getPitch(&pitch);
+    EXPECT_EQ(pitch, 1.0f);
 }
 
 TEST(AudioManagerSettings, CheckConsistencyClampsEverySetting)
