@@ -397,7 +397,9 @@ constexpr KeyInfo kTreePrototypeList[] = {
     {"bendFactor", "number", "how strongly the wind zones bend the tree (default 1)"},
 };
 constexpr KeyInfo kTreeInstanceList[] = {
-    {"position", "[x, y, z]", "the foot: x and z from 0 to 1 across the terrain, y over the height range"},
+    {"at", "[x, z] or [x, y, z]",
+     "the foot in world coordinates, where the scene's Terrain puts the asset; without y on the ground"},
+    {"position", "[x, y, z]", "or the foot as stored: x and z from 0 to 1 across the terrain, y over the height range"},
     {"prototype", "integer", "the index of the tree's kind in \"treePrototypes\""},
     {"widthScale", "number", "the kind's scale across (default 1)"},
     {"heightScale", "number", "the kind's scale along y (default 1)"},
