@@ -1,7 +1,7 @@
 #pragma once
 // The worker's side of the GI kit: its tables of systems, probe sets and lights by GUID, the
 // environment and the settings the solve reads, and the update that solves the systems whose
-// counters are due (GIKitObjects.h). Only the runtime's commands change it, in queue order, on
+// counters are due (GIKitSystemsAndProbeSets.h). Only the runtime's commands change it, in queue order, on
 // the queue's thread (GIKitCommandQueue.h); the owning thread reads it only while the queue is
 // drained (GIKit.h). Engine commands reach it through Runtime::EnqueueWorkerCommand and find
 // objects by GUID here.
@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 #include "External/GIKit/GIKitDataFiles.h"
-#include "External/GIKit/GIKitObjects.h"
+#include "External/GIKit/GIKitSystemsAndProbeSets.h"
 #include "External/GIKit/GIKitOccluders.h"
 #include "External/GIKit/GIKitThreads.h"
 

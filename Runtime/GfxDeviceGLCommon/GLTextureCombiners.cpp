@@ -29,3 +29,13 @@ void ResolveGLCombinerStages(const RuntimeTextureStage* stages, int count, const
     ResolveCombinerStageValues(stages, std::min(count, kGLMaxCombinerStages), properties, GetDefaultPassContext(),
                                bindings, scaleOffsets, colors, nullptr);
 }
+
+const MaterialPropertyBlock::Property* LastBlockTextureRecord(const MaterialPropertyBlock& block, int32_t name)
+{
+    const MaterialPropertyBlock::Property* found = nullptr;
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
+        if (property->nameIndex.index == name && property->texDim != 0)
+            found = property;
+    return found;
+}

@@ -3000,19 +3000,22 @@ GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
 // until 0.5 s, the green tile from then on) and turns a quad's unlit colour from red to blue
 // between 0.5 s and 0.6 s, through the renderer's "material." binding and a "Material" curve; it
 // also runs its script's field "speed" from 0 to 2 over the first second, logged after the end.
+// Object-reference curves swap the material of a second quad's slot 0 (red until 0.5 s, green
+// from then on) and the script's material field "look" alike, logged at 0.2 s and after the end.
 // Game time steps by 1/50 s a frame: frame 3 shows the clip's start, frame 60 its end (1.2 s,
-// clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120).
-TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
+// clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120),
+// the second quad's at (160, 182).
+TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndMaterialsAndTurnsAMaterialColourOverTime)
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     struct Shot
     {
         int frame;
-        PixelProbe sprite, quad;
+        PixelProbe sprite, quad, slab;
     };
-    const Shot shots[] = {{3, {118, 120, 230, 70, 40}, {202, 120, 255, 0, 0}},
-                          {60, {118, 120, 90, 200, 90}, {202, 120, 0, 0, 255}}};
+    const Shot shots[] = {{3, {118, 120, 230, 70, 40}, {202, 120, 255, 0, 0}, {160, 182, 255, 0, 0}},
+                          {60, {118, 120, 90, 200, 90}, {202, 120, 0, 0, 255}, {160, 182, 0, 255, 0}}};
     for (const Shot& shot : shots)
     {
         SCOPED_TRACE(shot.frame);
@@ -3021,10 +3024,13 @@ TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
         std::string output;
         ASSERT_NO_FATAL_FAILURE(
             RunBuiltGameToFrame("AnimatorSwaps", "", shot.frame, folder, frame, image, {}, &output));
-        ExpectProbes(image, {shot.sprite, shot.quad});
+        ExpectProbes(image, {shot.sprite, shot.quad, shot.slab});
         EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
         if (shot.frame == 60)
-            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00")) << output;
+        {
+            EXPECT_NE(std::string::npos, output.find("[Swaps] early look=Plain")) << output;
+            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00 look=Green")) << output;
+        }
         if (!testing::Test::HasFailure())
             fs::remove_all(folder);
     }

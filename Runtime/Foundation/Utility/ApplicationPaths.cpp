@@ -3,8 +3,21 @@
 #include <climits>
 #include <cstdlib>
 
+namespace
+{
+KavriStr& ProgramPath()
+{
+    static KavriStr path;
+    return path;
+}
+} // namespace
+
+void SetApplicationPath(const KavriStr& path) { ProgramPath() = path; }
+
 KavriStr GetApplicationPath()
 {
+    if (!ProgramPath().empty())
+        return ProgramPath();
     // The kernel's link to the executable, with every symbolic link resolved.
     char* resolved = realpath("/proc/self/exe", nullptr);
     if (resolved == nullptr)
