@@ -38,6 +38,22 @@ namespace
 {
 const char* const kManagerSource = "Runtime/Audio/AudioManager";
 
+// One line of the player's log names where the mix goes, each time the kit starts.
+void PrintAudioOutput(System& kit, const KavriStr& wavPath)
+{
+    OutputType output = kOutputUnknown;
+    kit.getOutput(&output);
+    int rate = 0;
+    int channels = 0;
+    kit.getSoftwareFormat(&rate, nullptr, &channels, nullptr, nullptr, nullptr);
+    if (output == kOutputSdl)
+        printf_console("Audio: the system's default sound device, %d Hz, %d channels\n", rate, channels);
+    else if (output == kOutputWavWriterNrt)
+        printf_console("Audio: the mix is written to \"%s\", %d Hz, %d channels\n", wavPath.c_str(), rate, channels);
+    else
+        printf_console("Audio: no sound device: silent\n");
+}
+
 // --- Memory hooks ---
 
 MemLabelId LabelForKitMemory(unsigned type)
@@ -329,6 +345,7 @@ bool AudioManager::InitSystem()
     }
     if (!ValidateKitResult(result, "The audio kit failed to initialize ... "))
         return false;
+    PrintAudioOutput(*m_KitSystem, wavPath);
     m_ProfilerEnabled = (flags & kInitEnableProfile) != 0;
     return true;
 }

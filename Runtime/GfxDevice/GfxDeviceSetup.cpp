@@ -94,33 +94,72 @@ uint32_t ComputeCreationFlags()
     return flags;
 }
 
+// Whether this build holds a back-end for the renderer. The Direct3D back-ends exist only in the
+// Winelib player: the native player never tries them, so its log holds no failures of devices
+// it could not have.
+bool IsRendererBuiltIn(GfxDeviceRenderer renderer)
+{
+    const GfxBackEndCreators& creators = GetGfxBackEndCreators();
+    switch (renderer)
+    {
+        case kGfxRendererD3D9: return creators.createD3D9 != nullptr;
+        case kGfxRendererD3D11: return creators.createD3D11 != nullptr;
+        default: return true;
+    }
+}
+
+GfxDevice* CreateBuiltInGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
+{
+    return IsRendererBuiltIn(renderer) ? CreateClientGfxDevice(renderer, flags) : nullptr;
+}
+
 // The default order: Direct3D 11 first when the player settings ask for it, then Direct3D 9,
-// Direct3D 11 and OpenGL. Null (after telling the user) when nothing starts.
+// Direct3D 11 and OpenGL; renderers this build lacks are passed over. Null (after telling the
+// user) when nothing starts.
 GfxDevice* CreateDefaultGfxDevice(uint32_t flags)
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     GfxDevice* device = nullptr;
     if (settings != nullptr && settings->m_UseDX11)
-        device = CreateClientGfxDevice(kGfxRendererD3D11, flags);
+        device = CreateBuiltInGfxDevice(kGfxRendererD3D11, flags);
     if (!device)
-        device = CreateClientGfxDevice(kGfxRendererD3D9, flags);
+        device = CreateBuiltInGfxDevice(kGfxRendererD3D9, flags);
     if (device)
         return device;
-    if (flags & kGfxCreateReferenceDevice)
+    const bool d3d9 = IsRendererBuiltIn(kGfxRendererD3D9);
+    if ((flags & kGfxCreateReferenceDevice) && d3d9)
     {
         ShowStartupError(kReferenceDeviceError);
         return nullptr;
     }
-    printf_console("D3D9 initialization failed\n");
-    device = CreateClientGfxDevice(kGfxRendererD3D11, flags);
+    if (d3d9)
+        printf_console("D3D9 initialization failed\n");
+    const bool d3d11 = IsRendererBuiltIn(kGfxRendererD3D11);
+    device = CreateBuiltInGfxDevice(kGfxRendererD3D11, flags);
     if (device)
         return device;
-    printf_console("D3D11 initialization failed\n");
-    printf_console("D3D9/D3D11 initialization failed, trying OpenGL\n");
+    if (d3d11)
+        printf_console("D3D11 initialization failed\n");
+    if (d3d9 || d3d11)
+        printf_console("D3D9/D3D11 initialization failed, trying OpenGL\n");
     device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
     if (!device)
         ShowStartupError(kNoDeviceError);
     return device;
+}
+
+const char* RendererName(int renderer)
+{
+    switch (renderer)
+    {
+        case kGfxRendererOpenGL: return "OpenGL";
+        case kGfxRendererD3D9: return "Direct3D 9";
+        case kGfxRendererD3D11: return "Direct3D 11";
+        case kGfxRendererNull: return "null (nothing is drawn)";
+        case kGfxRendererOpenGLES20: return "OpenGL ES 2.0";
+        case kGfxRendererOpenGLES30: return "OpenGL ES 3.0";
+        default: return "unknown";
+    }
 }
 }
 
@@ -286,7 +325,10 @@ bool SelectAndCreateGfxDevice()
     SetGfxDevice(device);
     GetGraphicsCaps().ComputeDerivedCaps(GetPlatformServices().GetPhysicalMemoryMB());
     if (device != nullptr)
+    {
+        printf_console("GfxDevice: the %s renderer runs\n", RendererName(device->GetRenderer()));
         TellPluginsOfDevice(*device, kGfxDeviceEventInitialize);
+    }
     return device != nullptr;
 }
 

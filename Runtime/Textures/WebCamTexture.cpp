@@ -32,7 +32,8 @@ void WebCamTexture::GetDeviceNames(std::vector<WebCamDevice>& devices, bool reco
                 taken = taken || device.name == candidate;
             if (!taken)
                 break;
-            candidate += " " + std::to_string(round);
+            candidate += ' ';
+            candidate += std::to_string(round);
         }
         devices.push_back(WebCamDevice{candidate, 1});
     }

@@ -177,9 +177,10 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     for (const char* line :
          {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
           "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
-          "escape pressed in scene 'Rest': quitting", "read 'Almanac': 103 bytes, 2 lines", "almanac: Orbit almanac",
-          "clip 'Bob': 2 seconds at 30 frames a second", "eased halfway: 0.5", "SceneDirector", "OnDisable after",
-          "the pulse of Sun beat ", "Filename: artifacts/generated/common/runtime/KavriEngineDebug",
+          "escape pressed in scene 'Rest': quitting", ": frame time: ", "read 'Almanac': 103 bytes, 2 lines",
+          "almanac: Orbit almanac", "clip 'Bob': 2 seconds at 30 frames a second", "eased halfway: 0.5",
+          "SceneDirector", "OnDisable after", "the pulse of Sun beat ",
+          "Filename: artifacts/generated/common/runtime/KavriEngineDebug",
           // The rendering bindings: a camera a script moves, a material's own copy whose colour a
           // script animates, a mesh and a line made at run time, sprites made from a texture, a
           // camera drawing into a render texture shown on a quad, and a screenshot request.

@@ -92,7 +92,8 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
                              "pushed 'Driftwood Crate'",
                              "fell into the sea: back on the beach",
                              "sea: a splash of 40 drops",
-                             "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
+                             "escape pressed in 'Island': quitting with 2 shells and 5 pebbles",
+                             " ms a frame on average over "})
     {
         const size_t found = log.find(line, at);
         ASSERT_NE(std::string::npos, found) << "after offset " << at << ": " << line << "\n" << log;

@@ -7,7 +7,9 @@
 #include "Tools/GameBuilder/KeyTables.h"
 #include <cctype>
 #include <iterator>
+#include <sstream>
 #include <vector>
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 
 namespace KeyTables
@@ -158,6 +160,31 @@ std::string Anchor(const char* heading)
         anchor += *c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*c)));
     return anchor;
 }
+
+// The built-in quality levels a game without "quality" runs with, from the engine's own defaults.
+std::string QualityLevelsMarkdown()
+{
+    static const char* const kShadows[] = {"none", "hard only", "all"};
+    static const char* const kAnisotropy[] = {"off", "per texture", "forced on"};
+    std::ostringstream page;
+    page << "\n## Built-in quality levels\n\n"
+            "A game has these levels unless its \"quality\" gives \"levels\" of its own, and starts on the last\n"
+            "unless \"current\" names another. Shadows are drawn only on levels whose `shadows` is not \"none\".\n\n"
+            "| Level | `pixelLightCount` | `shadows` | `shadowResolution` | `shadowCascades` | `shadowDistance` | "
+            "`anisotropicTextures` | `antiAliasing` | `softParticles` | `vSyncCount` | `lodBias` |\n"
+            "|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
+    {
+        const QualitySetting s = QualitySettings::GetDefaultLevel(QualitySettings::DefaultLevel(level));
+        page << "| " << level << " \"" << s.name.c_str() << "\" | " << s.pixelLightCount << " | " << s.shadows << " "
+             << kShadows[s.shadows < 0 || s.shadows > 2 ? 0 : s.shadows] << " | " << s.shadowResolution << " | "
+             << s.shadowCascades << " | " << s.shadowDistance << " | " << s.anisotropicTextures << " "
+             << kAnisotropy[s.anisotropicTextures < 0 || s.anisotropicTextures > 2 ? 0 : s.anisotropicTextures] << " | "
+             << (s.antiAliasing == 0 ? std::string("off") : std::to_string(s.antiAliasing) + " samples") << " | "
+             << (s.softParticles ? "on" : "off") << " | " << s.vSyncCount << " | " << s.lodBias << " |\n";
+    }
+    return page.str();
+}
 } // namespace
 
 std::string KeyReferenceMarkdown()
@@ -205,5 +232,6 @@ std::string KeyReferenceMarkdown()
         separator = ", ";
     }
     page += ".\n";
+    page += QualityLevelsMarkdown();
     return page + AnimatablePropertiesMarkdown();
 }

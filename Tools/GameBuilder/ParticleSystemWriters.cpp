@@ -1,8 +1,12 @@
 #include "Tools/GameBuilder/ParticleSystemWriters.h"
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/EngineValueWriters.h"
 #include "Tools/GameBuilder/KeyTables.h"
@@ -64,11 +68,28 @@ constexpr KeyInfo kInitialKeys[] = {
     {"maxNumParticles", "integer", "the most particles alive at once (the player lowers it to 1000000)"},
 };
 
+// Integer fields whose values have names: a description gives the name or the number, and a
+// fault lists both.
+struct NamedIntegerField
+{
+    const char* field;
+    std::initializer_list<const char*> names; // the name of 0, 1, ...
+};
+const NamedIntegerField kShapeChoices[] = {
+    {"type",
+     {"sphere", "sphereSurface", "hemisphere", "hemisphereSurface", "cone", "box", "mesh", "coneRim", "coneBody",
+      "coneBodyRim", "circle", "circleRim", "line"}},
+    {"placementMode", {"vertices", "edges", "triangles"}},
+};
+const NamedIntegerField kEmissionChoices[] = {{"m_Type", {"perSecond", "perUnitTravelled"}}};
+const NamedIntegerField kUVChoices[] = {{"animationType", {"wholeSheet", "oneRow"}}};
+const NamedIntegerField kCollisionChoices[] = {{"type", {"planes", "world"}}, {"quality", {"high", "medium", "low"}}};
+
 constexpr KeyInfo kShapeKeys[] = {
     {"enabled", "boolean", "the shape places new particles"},
-    {"type", "integer",
-     "0 sphere, 1 sphere surface, 2 hemisphere, 3 its surface, 4 cone, 5 box, 6 mesh, 7 cone rim, "
-     "8 cone body, 9 cone body rim, 10 circle, 11 circle rim, 12 line"},
+    {"type", "name or integer",
+     "0 \"sphere\", 1 \"sphereSurface\", 2 \"hemisphere\", 3 \"hemisphereSurface\", 4 \"cone\", 5 \"box\", "
+     "6 \"mesh\", 7 \"coneRim\", 8 \"coneBody\", 9 \"coneBodyRim\", 10 \"circle\", 11 \"circleRim\", 12 \"line\""},
     {"radius", "number", "radius of spheres, cones, circles and lines"},
     {"angle", "number", "cone half-angle in degrees"},
     {"length", "number", "cone body length"},
@@ -76,14 +97,14 @@ constexpr KeyInfo kShapeKeys[] = {
     {"boxY", "number", "box size along y"},
     {"boxZ", "number", "box size along z"},
     {"arc", "number", "circle arc in degrees"},
-    {"placementMode", "integer", "mesh placement: 0 vertices, 1 edges, 2 triangles"},
+    {"placementMode", "name or integer", "mesh placement: 0 \"vertices\", 1 \"edges\", 2 \"triangles\""},
     {"mesh", "string", "the mesh shape's mesh: a primitive's name or one of the game's meshes"},
     {"randomDirection", "boolean", "particles head in random directions"},
 };
 
 constexpr KeyInfo kEmissionKeys[] = {
     {"enabled", "boolean", "the module emits"},
-    {"m_Type", "integer", "0 per second, 1 per unit the emitter travels"},
+    {"m_Type", "name or integer", "0 \"perSecond\", 1 \"perUnitTravelled\" (per unit the emitter travels)"},
     {"rate", kCurve, "particles per second or per unit of distance"},
     {"cnt0", "integer", "particles of burst 0"},
     {"cnt1", "integer", "particles of burst 1"},
@@ -123,7 +144,7 @@ constexpr KeyInfo kUVKeys[] = {
     {"frameOverTime", kCurve, "position in the sheet over the particle's life"},
     {"tilesX", "integer", "columns of the sheet"},
     {"tilesY", "integer", "rows of the sheet"},
-    {"animationType", "integer", "0 whole sheet, 1 one row"},
+    {"animationType", "name or integer", "0 \"wholeSheet\", 1 \"oneRow\""},
     {"rowIndex", "integer", "the row of one-row animation"},
     {"cycles", "number", "times through the frames over the life"},
     {"randomRow", "boolean", "each particle takes a random row"},
@@ -164,7 +185,7 @@ constexpr KeyInfo kClampVelocityKeys[] = {
 
 constexpr KeyInfo kCollisionKeys[] = {
     {"enabled", "boolean", "the module runs"},
-    {"type", "integer", "0 the planes, 1 the physics scene's colliders"},
+    {"type", "name or integer", "0 \"planes\", 1 \"world\" (the physics scene's colliders)"},
     {"plane0", "string", "a game object of the scene: the plane through it, normal its up axis"},
     {"plane1", "string", "the second plane's game object"},
     {"plane2", "string", "the third plane's game object"},
@@ -177,7 +198,7 @@ constexpr KeyInfo kCollisionKeys[] = {
     {"minKillSpeed", "number", "a particle slower than this after a collision dies"},
     {"particleRadius", "number", "radius against the planes (at least 0.01)"},
     {"collidesWith", "integer", "layer mask of the colliders hit"},
-    {"quality", "integer", "0 high, 1 medium, 2 low"},
+    {"quality", "name or integer", "0 \"high\", 1 \"medium\", 2 \"low\""},
     {"voxelSize", "number", "cell size of the plane cache (at least 0.0001)"},
     {"collisionMessages", "boolean", "record collision events and send \"OnParticleCollision\""},
 };
@@ -232,8 +253,10 @@ class JsonFieldReader
 {
 public:
     JsonFieldReader(const json& object, const Place& place, std::string* meshPath,
-                    std::array<std::string, 6>* objectNames = nullptr)
-        : m_Object(object), m_Place(place), m_MeshPath(meshPath), m_ObjectNames(objectNames)
+                    std::array<std::string, 6>* objectNames = nullptr, const NamedIntegerField* choices = nullptr,
+                    size_t choiceCount = 0)
+        : m_Object(object), m_Place(place), m_MeshPath(meshPath), m_ObjectNames(objectNames), m_Choices(choices),
+          m_ChoiceCount(choiceCount)
     {
     }
 
@@ -250,6 +273,11 @@ public:
     template<class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     void Transfer(T& value, const char* name, uint32_t = 0)
     {
+        if (const NamedIntegerField* choice = FindChoice(name))
+        {
+            value = T(ReadChoice(*choice, int64_t(value)));
+            return;
+        }
         value = T(DescriptionReading::ReadInteger(m_Object, name, m_Place, int64_t(value),
                                                   int64_t(std::numeric_limits<T>::min()),
                                                   int64_t(std::numeric_limits<T>::max())));
@@ -276,6 +304,41 @@ public:
     }
 
 private:
+    const NamedIntegerField* FindChoice(const char* name) const
+    {
+        for (size_t i = 0; i < m_ChoiceCount; ++i)
+            if (std::string_view(m_Choices[i].field) == name)
+                return &m_Choices[i];
+        return nullptr;
+    }
+
+    // A name of the field's list or its number.
+    int64_t ReadChoice(const NamedIntegerField& choice, int64_t fallback) const
+    {
+        const json* given = Find(m_Object, choice.field);
+        if (given == nullptr)
+            return fallback;
+        std::string list;
+        std::vector<std::string> names;
+        for (const char* name : choice.names)
+        {
+            list += (names.empty() ? "" : ", ") + std::to_string(names.size()) + " '" + name + "'";
+            names.emplace_back(name);
+        }
+        if (given->is_string())
+        {
+            const std::string text = given->get<std::string>();
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == text)
+                    return int64_t(i);
+            m_Place.FailField(choice.field, "is '" + text + "', which is not one of " + list +
+                                                DescriptionReading::DidYouMean(text, names));
+        }
+        if (given->is_number_integer() && given->get<int64_t>() >= 0 && given->get<int64_t>() < int64_t(names.size()))
+            return given->get<int64_t>();
+        m_Place.FailField(choice.field, "must be a name or its number: " + list);
+    }
+
     void ObjectName(const char* const (&fields)[6], const char* name)
     {
         const int slot = ReferenceSlot(fields, name);
@@ -297,6 +360,8 @@ private:
     const Place& m_Place;
     std::string* m_MeshPath;
     std::array<std::string, 6>* m_ObjectNames;
+    const NamedIntegerField* m_Choices;
+    size_t m_ChoiceCount;
 };
 
 void ReadCurveKeys(const json& given, const std::string& what, const Place& place, AnimationCurve& curve)
@@ -427,13 +492,30 @@ template<class Module>
 void ReadModule(const json& component, const char* name, const Place& place, const KeyTable& keys, Module& module,
                 std::string* meshPath = nullptr, std::array<std::string, 6>* objectNames = nullptr)
 {
+    static const struct
+    {
+        const char* module;
+        const NamedIntegerField* choices;
+        size_t count;
+    } kModuleChoices[] = {{"ShapeModule", kShapeChoices, std::size(kShapeChoices)},
+                          {"EmissionModule", kEmissionChoices, std::size(kEmissionChoices)},
+                          {"UVModule", kUVChoices, std::size(kUVChoices)},
+                          {"CollisionModule", kCollisionChoices, std::size(kCollisionChoices)}};
+    const NamedIntegerField* choices = nullptr;
+    size_t choiceCount = 0;
+    for (const auto& entry : kModuleChoices)
+        if (std::string_view(entry.module) == name)
+        {
+            choices = entry.choices;
+            choiceCount = entry.count;
+        }
     const json* given = Find(component, name);
     if (given == nullptr)
         return;
     DescriptionReading::RequireObject(*given, place, std::string("'") + name + "'");
     const Place inside = place.Inside("field '" + std::string(name) + "'");
     CheckKeys(*given, inside, keys);
-    JsonFieldReader reader(*given, inside, meshPath, objectNames);
+    JsonFieldReader reader(*given, inside, meshPath, objectNames, choices, choiceCount);
     module.Transfer(reader);
 }
 

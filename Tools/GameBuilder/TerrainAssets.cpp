@@ -20,6 +20,7 @@
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TerrainDetailAssets.h"
+#include "Tools/GameBuilder/TerrainTreePlacement.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/TreeWindAssets.h"
 #include "Tools/GameBuilder/ProceduralMaterialPathIDs.h"
@@ -294,6 +295,15 @@ void ReadTerrainTrees(const json& terrains, GameDescription& game)
             if (object.parent < 0)
                 prefabNames.push_back(object.name);
         ResolveTerrainDetailPrefabs(game, place, terrain);
+        // Where the scenes put the terrain matters only to trees given in world coordinates.
+        float corner[3] = {0, 0, 0};
+        const json* trees = Find(given, "trees");
+        bool worldPlaced = false;
+        if (trees != nullptr && trees->is_array())
+            for (const json& entry : *trees)
+                worldPlaced = worldPlaced || (entry.is_object() && Find(entry, "at") != nullptr);
+        if (worldPlaced)
+            TerrainCorner(game, terrain.path, place, corner);
         if (const json* prototypes = Find(given, "treePrototypes"))
         {
             if (!prototypes->is_array())
@@ -317,7 +327,7 @@ void ReadTerrainTrees(const json& terrains, GameDescription& game)
                 terrain.treePrototypes.push_back(prototype);
             }
         }
-        if (const json* trees = Find(given, "trees"))
+        if (trees != nullptr)
         {
             if (!trees->is_array())
                 place.FailField("trees", "must be an array of trees");
@@ -328,13 +338,7 @@ void ReadTerrainTrees(const json& terrains, GameDescription& game)
                 RequireObject(entry, at, "every entry of 'trees'");
                 CheckKeys(entry, at, KeyTables::kTreeInstance);
                 TreeInstanceDescription tree;
-                const json* position = Find(entry, "position");
-                if (position == nullptr)
-                    at.FailField("position", "is required: [x, y, z], each from 0 to 1");
-                ReadNumbers(*position, "position", at, tree.position, 3);
-                for (float component : tree.position)
-                    if (!(component >= 0 && component <= 1))
-                        at.FailField("position", "must be three numbers from 0 to 1 (normalised over the terrain)");
+                ReadTreePlace(entry, at, terrain, corner, tree);
                 const int64_t kinds = int64_t(terrain.treePrototypes.size());
                 if (kinds == 0)
                     at.Fail("plants a tree, but the terrain has no 'treePrototypes'");
@@ -349,6 +353,7 @@ void ReadTerrainTrees(const json& terrains, GameDescription& game)
                 terrain.trees.push_back(tree);
             }
         }
+        PutTreesOnTheGround(terrain); // again once a heights file is read
     }
 }
 
@@ -395,6 +400,7 @@ bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& 
                     terrain.heights[i] = float(bytes[2 * i] | (bytes[2 * i + 1] << 8)) / 65535.0f;
             }
         }
+        PutTreesOnTheGround(terrain);
         if (!ReadTerrainDetailFiles(folder, place, terrain, error))
             return false;
         for (size_t i = 0; i < terrain.alphamapFiles.size(); ++i)
@@ -663,7 +669,9 @@ constexpr KeyInfo kTreePrototypeList[] = {
     {"bendFactor", "number", "how strongly the wind zones bend the tree (default 1)"},
 };
 constexpr KeyInfo kTreeInstanceList[] = {
-    {"position", "[x, y, z]", "the foot: x and z from 0 to 1 across the terrain, y over the height range"},
+    {"at", "[x, z] or [x, y, z]",
+     "the foot in world coordinates, where the scene's Terrain puts the asset; without y on the ground"},
+    {"position", "[x, y, z]", "or the foot as stored: x and z from 0 to 1 across the terrain, y over the height range"},
     {"prototype", "integer", "the index of the tree's kind in \"treePrototypes\""},
     {"widthScale", "number", "the kind's scale across (default 1)"},
     {"heightScale", "number", "the kind's scale along y (default 1)"},

@@ -37,7 +37,8 @@ struct TreePrototypeDescription
 // ground by the player only when asked, so it is written as given) and its looks.
 struct TreeInstanceDescription
 {
-    float position[3] = {0, 0, 0};
+    float position[3] = {0, 0, 0}; // the stored form: 0 .. 1 across the terrain and its height range
+    bool onGround = false;         // given without a height: position[1] is the ground's, once read
     float widthScale = 1;
     float heightScale = 1;
     float rotation = 0;

@@ -25,10 +25,11 @@ std::string FindOnPath(const char* name)
     for (;;)
     {
         const size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (folder.empty())
-            folder = ".";
-        const std::string candidate = folder + "/" + name;
+        std::string candidate = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (candidate.empty())
+            candidate.push_back('.'); // an empty entry is the current folder
+        candidate += '/';
+        candidate += name;
         struct stat status;
         if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
             return candidate;

@@ -44,7 +44,11 @@ std::string PathBelowTop(const Transform& transform)
         chain.push_back(at);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        path += (path.empty() ? "" : "/") + NameOf(**it);
+    {
+        if (!path.empty())
+            path += '/';
+        path += NameOf(**it);
+    }
     return path;
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/AnimatorRecorder.h"
+#include <cstddef>
 #include <cstring>
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
@@ -49,10 +50,13 @@ template<class Memory, class Visit> void ForEachValueRange(Memory& memory, Visit
     for (uint32_t i = 0; i < controller->m_StateMachineMemory.count; ++i)
     {
         auto* machine = controller->m_StateMachineMemory[i].Get();
-        // The fields from the current state's index to the last flag.
-        uint8_t* from = reinterpret_cast<uint8_t*>(&machine->m_CurrentStateIndex);
-        const uint8_t* to = reinterpret_cast<const uint8_t*>(&machine->m_ActiveGotoState) + sizeof(bool);
-        visit(from, size_t(to - from));
+        if (machine == nullptr)
+            continue;
+        // The fields from the current state's index to the last flag, one range of the record:
+        // taken from the record's own start so the copy spans the record, not one field.
+        constexpr size_t kFirst = offsetof(StateMachineMemory, m_CurrentStateIndex);
+        constexpr size_t kEnd = offsetof(StateMachineMemory, m_ActiveGotoState) + sizeof(bool);
+        visit(reinterpret_cast<uint8_t*>(machine) + kFirst, kEnd - kFirst);
         array(machine->m_MotionSetAutoWeightArray);
     }
     blending(controller->m_InteruptedTransitionsBlendingStateArray);

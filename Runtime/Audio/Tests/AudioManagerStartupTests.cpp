@@ -4,6 +4,7 @@
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
 using AudioTests::AudioSettingsRow;
@@ -36,13 +37,19 @@ TEST(AudioManagerStartup, WithoutADeviceStartsOnTheNoSoundOutputWithTheFixedGrou
     probe->release();
 
     KavriTestSupport::LogCapture log;
+    ConsoleCapture console;
     StartedAudioManager manager;
     AudioKit::System* system = manager->GetKitSystem();
     ASSERT_NE(system, nullptr);
     AudioKit::OutputType output = AudioKit::kOutputUnknown;
     system->getOutput(&output);
     if (devices == 0)
+    {
         EXPECT_EQ(output, AudioKit::kOutputNoSound);
+        EXPECT_TRUE(console.Contains("Audio: no sound device: silent\n")) << console.Text();
+    }
+    // One line names the output, whichever it is.
+    EXPECT_EQ(console.Count("Audio: "), 1) << console.Text();
     EXPECT_EQ(log.Text(), "");
     ASSERT_NE(manager->GetSoundManager(), nullptr);
 

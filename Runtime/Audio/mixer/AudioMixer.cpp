@@ -349,9 +349,14 @@ std::vector<AudioMixerGroup*> AudioMixer::FindMatchingGroups(const char* subPath
     for (size_t g = 0; g < c.groups.size(); ++g)
     {
         const int32_t parent = c.groups[g].parentConstantIndex;
-        std::string path = "/" + c.GetGroupName(g);
+        std::string path(1, '/');
+        path += c.GetGroupName(g);
         for (int32_t at = parent; at >= 0; at = c.groups[size_t(at)].parentConstantIndex)
-            path = "/" + c.GetGroupName(size_t(at)) + path;
+        {
+            std::string above(1, '/');
+            above += c.GetGroupName(size_t(at));
+            path = above + path;
+        }
         if (path.find(subPath != nullptr ? subPath : "") != std::string::npos)
             matching.push_back(c.groupGUIDs[g]);
     }

@@ -270,6 +270,40 @@ TEST_F(GfxDeviceSelectionOutsideTheTable, TheBackEndItselfIsCreatedWhereAClientW
     EXPECT_FALSE(log.Contains("creating device client")) << log.Text();
 }
 
+TEST_F(GfxDeviceSelectionOutsideTheTable, RenderersThisBuildLacksAreNeitherTriedNorReportedAsFailed)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        bool useDX11;
+    };
+    const Case cases[] = {{{"-force-gfx-direct"}, false},
+                          {{"-force-gfx-direct"}, true},
+                          {{}, false},
+                          {{"-force-d3d9-ref", "-force-gfx-direct"}, false}};
+    for (const Case& c : cases)
+    {
+        GfxBackEndCreators& creators = GetGfxBackEndCreators();
+        creators.createD3D9 = nullptr;
+        creators.createD3D11 = nullptr;
+        std::vector<const char*> arguments{"player"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SetupArgv(int(arguments.size()), arguments.data());
+        s_Machine.available = "G";
+        s_Machine.attempts.clear();
+        m_Settings.m_UseDX11 = c.useDX11;
+        ConsoleCapture log;
+        ParseGfxDeviceCommandLine();
+        ASSERT_TRUE(SelectAndCreateGfxDevice()) << arguments.size();
+        EXPECT_EQ(s_Machine.attempts.find("real:1"), std::string::npos) << s_Machine.attempts;
+        EXPECT_EQ(s_Machine.attempts.find("real:2"), std::string::npos) << s_Machine.attempts;
+        EXPECT_FALSE(log.Contains("initialization failed")) << log.Text();
+        EXPECT_EQ(log.Count("renderer runs\n"), 1) << log.Text();
+        DestroyGfxDevice();
+        ResetGfxDeviceCommandLine();
+    }
+}
+
 TEST_F(GfxDeviceSelectionOutsideTheTable, TheDeviceClientStandsInFrontOfTheBackEndThatStarts)
 {
     struct Case

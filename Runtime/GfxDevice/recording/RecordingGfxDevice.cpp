@@ -528,7 +528,11 @@ void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
     std::string colors;
     for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
-        colors += (i ? "," : "") + Surface(setup.color[i]);
+    {
+        if (i != 0)
+            colors += ',';
+        colors += Surface(setup.color[i]);
+    }
     Add("SetRenderTargets", int(setup.colorCount), colors, Surface(setup.depth), int(setup.mipLevel),
         int(setup.cubemapFace), unsigned(setup.flags));
     NullGfxDevice::SetRenderTargets(setup);

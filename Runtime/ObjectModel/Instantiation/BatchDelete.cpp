@@ -1,5 +1,6 @@
 // The batch-deletion thread: frees destroyed objects off the main thread.
 #include "Runtime/ObjectModel/Instantiation/BatchDelete.h"
+#include <vector>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -55,18 +56,30 @@ void* BatchDeleteThreadMain(void* userData)
 
 // Unregisters the objects under one lock, then hands them to the thread (or deletes them here).
 // An object listed twice is detached and deleted once: after its detachment its instance ID is
-// 0, and such slots are emptied.
+// 0, and such slots are emptied. A detachment may destroy other objects of the batch (a font
+// destroys the atlas texture and material it made): an object the instance ID table holds when
+// the batch starts is detached only while the table still holds it, and never touched once gone.
 void CommitObjects(Object** objects, int count)
 {
     if (count <= 0)
         return;
     {
         AutoLockObjectCreation lock;
+        std::vector<int> registeredIDs(static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; ++i)
+        {
+            const int id = objects[i] != nullptr ? objects[i]->GetInstanceID() : 0;
+            if (id != 0 && Object::IDToPointerNoThreadCheck(id) == objects[i])
+                registeredIDs[static_cast<size_t>(i)] = id;
+        }
         for (int i = 0; i < count; ++i)
         {
             if (objects[i] == nullptr)
                 continue;
-            if (objects[i]->GetInstanceID() == 0)
+            const int registeredID = registeredIDs[static_cast<size_t>(i)];
+            const bool gone = registeredID != 0 ? Object::IDToPointerNoThreadCheck(registeredID) != objects[i]
+                                                : objects[i]->GetInstanceID() == 0;
+            if (gone)
                 objects[i] = nullptr;
             else
                 DetachObjectBeforeDelete(objects[i]);

@@ -206,6 +206,35 @@ TEST_F(DestroyFixture, DeleteObjectsByInstanceIDSkipsMissingAndRepeatedIDs)
     WaitForBatchDeleteThreadIdle();
 }
 
+// An object whose detachment destroys another object of the same batch, as a font destroys the
+// atlas texture and material it made when both go unused together: the other one is not touched
+// again, on the deletion thread or without it.
+TEST_F(DestroyFixture, AnObjectDestroyedByTheDetachmentOfAnotherOfItsBatchIsNotTouchedAgain)
+{
+    for (const bool thread : {false, true})
+    {
+        if (thread)
+            StartBatchDeleteThread();
+        ObjectModelTests::ScopedObject<Object> owner(ClassID(GameObject));
+        ObjectModelTests::ScopedObject<Object> owned(ClassID(GameObject));
+        int ownedID = owned.GetInstanceID();
+        owner->AddEvent(
+            [](void* userData, Object*, int eventCode) {
+                if (eventCode == kWillDestroyEvent)
+                    DestroySingleObject(Object::IDToPointer(*static_cast<int*>(userData)));
+            },
+            &ownedID);
+        const int ids[] = {owner.GetInstanceID(), ownedID};
+        owner.Release();
+        owned.Release();
+        DeleteObjectsByInstanceID(ids, 2);
+        EXPECT_FALSE(IsAlive(ids[0])) << thread;
+        EXPECT_FALSE(IsAlive(ids[1])) << thread;
+        if (thread)
+            WaitForBatchDeleteThreadIdle();
+    }
+}
+
 TEST_F(DestroyFixture, AGameObjectWithASecondTransformBelowItselfIsDestroyedOnce)
 {
     // A damaged file can give a game object a second transform and hang it below the game

@@ -17,6 +17,7 @@ namespace Island
         void Start()
         {
             startedAt = Time.realtimeSinceStartup;
+            Samples.FrameClock.Begin();
             // Batch mode plays the scripted demo: there the game clock advances a fixed 1/50 s a
             // frame (Time.captureFramerate), so the demo's keys, pressed at game times, land on
             // the same frames of the walk however loaded the machine is.
@@ -54,6 +55,7 @@ namespace Island
                 quitting = true;
                 Log.Line("director", "escape pressed in '" + Application.loadedLevelName + "': quitting with " +
                                          Voyage.shells + " shells and " + Voyage.pebbles + " pebbles");
+                Log.Line("director", Samples.FrameClock.Report());
                 Application.Quit();
             }
         }

@@ -22,13 +22,25 @@ namespace Island
 
         void OnGUI()
         {
-            GUI.Label(new Rect(10, 8, 300, 24), "Shells: " + Voyage.shells + " of " + shellsOnIsland);
-            GUI.Label(new Rect(10, 30, 300, 24), "Health: " + new string('*', Voyage.health));
+            ShadowedLabel(new Rect(10, 8, 300, 24), "Shells: " + Voyage.shells + " of " + shellsOnIsland);
+            ShadowedLabel(new Rect(10, 30, 300, 24), "Health: " + new string('*', Voyage.health));
             if (Voyage.visitedTidepool)
-                GUI.Label(new Rect(10, 52, 300, 24), "Pebbles: " + Voyage.pebbles);
+                ShadowedLabel(new Rect(10, 52, 300, 24), "Pebbles: " + Voyage.pebbles);
             if (!help)
                 return;
-            GUI.Box(new Rect(Screen.width - 280, Screen.height - 116, 270, 106), HelpText);
+            // The box takes the size its text needs, in the bottom right corner.
+            Vector2 size = GUI.skin.box.CalcSize(new GUIContent(HelpText));
+            GUI.Box(new Rect(Screen.width - size.x - 10, Screen.height - size.y - 10, size.x, size.y), HelpText);
+        }
+
+        // White text over a dark copy one pixel down and right: readable on the bright sky too.
+        private static void ShadowedLabel(Rect rect, string text)
+        {
+            Color saved = GUI.contentColor;
+            GUI.contentColor = new Color(0, 0, 0, 0.85f);
+            GUI.Label(new Rect(rect.x + 1, rect.y + 1, rect.width, rect.height), text);
+            GUI.contentColor = saved;
+            GUI.Label(rect, text);
         }
     }
 }

@@ -6,7 +6,7 @@ namespace Island
     // scale goes to 0, so the walker, the crab, the fire and the physics hold still), M or its
     // Resume button closes it; Restart begins the voyage again from the island, Quit ends the
     // game. The panel and its buttons are canvas quads with canvas labels (`Gauge`,
-    // `CanvasLabel`); a click counts on the button whose rectangle holds the pointer.
+    // the shared `Samples.HudLabel`); a click counts on the button whose rectangle holds the pointer.
     public class Menu : MonoBehaviour
     {
         public string canvasName = "Hud Canvas";

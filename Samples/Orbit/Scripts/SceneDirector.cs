@@ -37,6 +37,7 @@ namespace Orbit
             base.Start();
             lastRealtime = Time.realtimeSinceStartup;
             Time.captureFramerate = steadyFrames > 0 ? 50 : 0;
+            Samples.FrameClock.Begin();
         }
 
         void OnLevelWasLoaded(int level)
@@ -53,6 +54,7 @@ namespace Orbit
             {
                 done = true;
                 Log("escape pressed in scene '" + Application.loadedLevelName + "': quitting");
+                Log(Samples.FrameClock.Report());
                 Application.Quit();
                 return;
             }
@@ -76,6 +78,7 @@ namespace Orbit
                 return;
             }
             Log(when + ": the last scene is done, quitting");
+            Log(Samples.FrameClock.Report());
             Destroy(this);
             Application.Quit();
         }

@@ -27,7 +27,7 @@ const char* const kParticleGame = R"({"companyName": "Studio", "productName": "S
                               "startRotation": {"minMaxState": 2, "scalar": 0.5,
                                                 "minCurve": {"keys": [[0, -1, 0, 0], [1, -1, 0, 0]]}},
                               "gravityModifier": 0.5, "maxNumParticles": 50},
-            "ShapeModule": {"type": 6, "mesh": "Shapes/Tri", "placementMode": 2},
+            "ShapeModule": {"type": "mesh", "mesh": "Shapes/Tri", "placementMode": "triangles"},
             "EmissionModule": {"rate": 30, "m_BurstCount": 2, "cnt0": 5, "time0": 0, "cnt1": 7, "time1": 1},
             "ColorModule": {"enabled": true, "gradient": {"minMaxState": 3,
                 "maxGradient": {"colorKeys": [[1, 0, 0, 0], [0, 0, 1, 1]], "alphaKeys": [[1, 0], [0, 1]]},
@@ -38,13 +38,13 @@ const char* const kParticleGame = R"({"companyName": "Studio", "productName": "S
             "SizeBySpeedModule": {"enabled": true, "range": [2, 2]},
             "RotationModule": {"enabled": true, "curve": 1.5},
             "RotationBySpeedModule": {"curve": {"minMaxState": 1, "maxCurve": {"keys": [[0, 0, 0, 0], [1, 2, 0, 0]]}}},
-            "UVModule": {"enabled": true, "tilesX": 4, "tilesY": 2, "animationType": 1, "rowIndex": 1, "cycles": 2,
+            "UVModule": {"enabled": true, "tilesX": 4, "tilesY": 2, "animationType": "oneRow", "rowIndex": 1, "cycles": 2,
                          "randomRow": false},
             "VelocityModule": {"enabled": true, "x": 1, "y": {"minMaxState": 3, "scalar": 2}, "inWorldSpace": true},
             "ForceModule": {"enabled": true, "y": -9.81, "randomizePerFrame": true},
             "ExternalForcesModule": {"enabled": true, "multiplier": 3},
             "ClampVelocityModule": {"enabled": true, "magnitude": 5, "dampen": 0.5, "separateAxis": true},
-            "CollisionModule": {"enabled": true, "type": 1, "dampen": 0.25, "bounce": 0.5, "minKillSpeed": 2,
+            "CollisionModule": {"enabled": true, "type": "world", "dampen": 0.25, "bounce": 0.5, "minKillSpeed": 2,
                                 "collidesWith": 5, "quality": 0, "collisionMessages": true, "plane2": "Floor"},
             "SubModule": {"enabled": true, "subEmitterDeath1": "Plain", "subEmitterBirth": "Hostile"}}]},
         {"name": "Floor", "components": [{"type": "Transform", "position": [0, -3, 0]}]},
@@ -276,6 +276,14 @@ TEST(ParticleSystemDescriptions, FaultsNameTheirPlace)
          "field 'm_BurstCount' must be an integer from 0 to 255"},
         {"a float out of range", R"("lengthInSec": 1e39)", "field 'lengthInSec' holds 1e+39, beyond the range"},
         {"an unknown mesh", R"("ShapeModule": {"mesh": "Shapes/Tr"})", "'ShapeModule': field 'mesh' names 'Shapes/Tr'"},
+        {"a misspelt shape", R"("ShapeModule": {"type": "cones"})",
+         "'ShapeModule': field 'type' is 'cones', which is not one of 0 'sphere', 1 'sphereSurface', 2 'hemisphere', "
+         "3 'hemisphereSurface', 4 'cone', 5 'box', 6 'mesh', 7 'coneRim', 8 'coneBody', 9 'coneBodyRim', 10 'circle', "
+         "11 'circleRim', 12 'line' (did you mean 'cone'?)"},
+        {"a shape number past the list", R"("ShapeModule": {"type": 13})",
+         "'ShapeModule': field 'type' must be a name or its number: 0 'sphere', 1 'sphereSurface',"},
+        {"a collision quality of text", R"("CollisionModule": {"quality": "best"})",
+         "'CollisionModule': field 'quality' is 'best', which is not one of 0 'high', 1 'medium', 2 'low'"},
     };
     for (const auto& c : cases)
     {

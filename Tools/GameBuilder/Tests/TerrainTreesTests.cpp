@@ -17,7 +17,7 @@
 
 namespace
 {
-std::string ForestGame(const std::string& trees)
+std::string ForestGame(const std::string& trees, const std::string& groundComponents = "")
 {
     return R"({"companyName": "Studio", "productName": "Forest",
       "meshes": [{"path": "Meshes/Trunk", "vertices": [[0, 0, 0], [1, 0, 0], [0, 4, 0]], "triangles": [0, 2, 1]}],
@@ -30,7 +30,8 @@ std::string ForestGame(const std::string& trees)
       "terrains": [{"path": "Terrains/Forest", "resolution": 33, "size": [100, 10, 100], )" +
            trees + R"(}],
       "scenes": [{"name": "Main", "objects": [
-        {"name": "Ground", "components": [{"type": "Terrain", "terrainData": "Terrains/Forest"}]}]}]})";
+        {"name": "Ground", "components": [)" +
+           groundComponents + R"({"type": "Terrain", "terrainData": "Terrains/Forest"}]}]}]})";
 }
 
 const char* kPlanted = R"("treePrototypes": [{"prefab": "Oak", "bendFactor": 0.5}, {"prefab": "Pine"}],
@@ -91,7 +92,8 @@ TEST(TerrainTreeDescriptions, FaultsNameTheFileTheTerrainThePrototypeOrTreeAndTh
     {
         const char* what;
         std::string trees;
-        std::string message; // the start of the message
+        std::string message;     // the start of the message
+        std::string ground = ""; // the terrain object's other components
     } cases[] = {
         {"a misspelt prefab", R"("treePrototypes": [{"prefab": "Pin"}])",
          where + ", tree prototype #1: field 'prefab' names 'Pin', which is not a root object of 'treePrefabs' (did "
@@ -104,20 +106,71 @@ TEST(TerrainTreeDescriptions, FaultsNameTheFileTheTerrainThePrototypeOrTreeAndTh
          where + ", tree #1: plants a tree, but the terrain has no 'treePrototypes'"},
         {"a tree off the terrain", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"position": [1.5, 0, 0]}])",
          where + ", tree #1: field 'position' must be three numbers from 0 to 1"},
+        {"a tree beyond the terrain's width", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"at": [101, 5]}])",
+         where + ", tree #1: field 'at' must be [x, z] (the tree stands on the ground) or [x, y, z], in world "
+                 "coordinates on the terrain: x from 0 to 100, y from 0 to 10, z from 0 to 100"},
+        {"a tree above the height range", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"at": [1, 11, 5]}])",
+         where + ", tree #1: field 'at' must be [x, z]"},
+        {"a place of one number", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"at": [1]}])",
+         where + ", tree #1: field 'at' must be [x, z]"},
+        {"both forms of place",
+         R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"at": [1, 1], "position": [0, 0, 0]}])",
+         where + ", tree #1: field 'position' cannot be given together with 'at'"},
         {"a tree of no kind",
          R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"position": [0, 0, 0]}, {"position": [0, 0, 0], "prototype": 1}])",
          where + ", tree #2: field 'prototype'"},
-        {"a tree without position", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"prototype": 0}])",
-         where + ", tree #1: field 'position' is required"},
+        {"a tree without place", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"prototype": 0}])",
+         where + ", tree #1: field 'at' is required"},
         {"prototypes not an array", R"("treePrototypes": {})",
          where + ": field 'treePrototypes' must be an array of tree prototypes"},
+        {"a terrain off the origin", R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"at": [5, 5]}])",
+         where + ", tree #1: field 'at' must be [x, z] (the tree stands on the ground) or [x, y, z], in world "
+                 "coordinates on the terrain: x from 10 to 110, y from 0 to 10, z from 20 to 120",
+         R"({"type": "Transform", "position": [10, 0, 20]}, )"},
     };
     for (const auto& c : cases)
     {
         GameDescription game;
         std::string error;
-        EXPECT_FALSE(ReadGameDescription(ForestGame(c.trees), "game.json", game, error)) << c.what;
+        EXPECT_FALSE(ReadGameDescription(ForestGame(c.trees, c.ground), "game.json", game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+TEST(TerrainTreeDescriptions, TreesPlacedInWorldCoordinatesAreStoredAsSharesAndStandOnTheGroundByDefault)
+{
+    // A slope rising along x from 0 to the whole height range (10 units).
+    std::string heights = "\"heights\": [";
+    for (int z = 0; z < 33; ++z)
+    {
+        heights += z == 0 ? "[" : ", [";
+        for (int x = 0; x < 33; ++x)
+            heights += (x == 0 ? "" : ", ") + std::to_string(x / 32.0);
+        heights += "]";
+    }
+    heights += "], ";
+    const struct
+    {
+        const char* at;
+        float position[3];
+    } cases[] = {
+        {"[0, -25]", {0.5f, 0.5f, 0.25f}},           // on a sample
+        {"[1.5625, 50]", {0.515625f, 0.515625f, 1}}, // between samples, on the far edge
+        {"[-50, -50]", {0, 0, 0}},                   // the corner
+        {"[-40, 3, -30]", {0.1f, 0.5f, 0.2f}},       // a height of its own, however the ground lies
+    };
+    // The scene puts the terrain's corner at (-50, -2, -50): world coordinates count from the origin.
+    const std::string placed = R"({"type": "Transform", "position": [-50, -2, -50]}, )";
+    for (const auto& c : cases)
+    {
+        GameDescription game;
+        std::string error;
+        const std::string trees =
+            heights + R"("treePrototypes": [{"prefab": "Pine"}], "trees": [{"at": )" + c.at + "}]";
+        ASSERT_TRUE(ReadGameDescription(ForestGame(trees, placed), "game.json", game, error)) << c.at << ": " << error;
+        const float* position = game.terrains[0].trees[0].position;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(c.position[i], position[i], 1e-5f) << c.at << " component " << i;
     }
 }
 

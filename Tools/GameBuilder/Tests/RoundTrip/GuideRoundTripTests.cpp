@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "Tests/EndToEnd/GuidePage.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 
 namespace fs = std::filesystem;
@@ -24,68 +25,13 @@ std::string ReadText(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The fenced block that follows the marker line "<!-- guide: <label> -->", without its fences;
-// empty when the page has no such marker or no block after it.
-std::string GuideBlock(const std::string& page, const std::string& label)
-{
-    const std::string marker = "<!-- guide: " + label + " -->\n";
-    const size_t at = page.find(marker);
-    if (at == std::string::npos)
-        return std::string();
-    const size_t fence = at + marker.size();
-    if (page.compare(fence, 3, "```") != 0)
-        return std::string();
-    const size_t begin = page.find('\n', fence) + 1;
-    const size_t end = page.find("\n```", begin);
-    return end == std::string::npos ? std::string() : page.substr(begin, end + 1 - begin);
-}
-
-// The files the page names in its markers "<!-- guide: file <name> -->", in page order.
-std::vector<std::string> GuideFileNames(const std::string& page)
-{
-    std::vector<std::string> names;
-    const std::string marker = "<!-- guide: file ";
-    for (size_t at = page.find(marker); at != std::string::npos; at = page.find(marker, at + 1))
-    {
-        const size_t begin = at + marker.size();
-        names.push_back(page.substr(begin, page.find(" -->", begin) - begin));
-    }
-    return names;
-}
-
-// Lays out the guide's game in folder "game" as the page tells: the assets block's copies
-// (`cp "$KAVRI/<file in the clone>" ../HelloCube/<file in the game>` lines) and the files of the
-// marked blocks.
+// Lays out the guide's first game in folder "game" as the page tells: the assets block's two
+// copies and the files of the marked blocks.
 void WriteGuideGame(const std::string& page, const fs::path& game)
 {
-    const std::string assets = GuideBlock(page, "assets");
-    ASSERT_FALSE(assets.empty());
-    std::istringstream lines(assets);
-    size_t copies = 0;
-    for (std::string line; std::getline(lines, line);)
-    {
-        const std::string from = "cp \"$KAVRI/", to = "\" ../HelloCube/";
-        const size_t middle = line.find(to);
-        if (line.rfind(from, 0) != 0 || middle == std::string::npos)
-            continue;
-        const fs::path source =
-            fs::path(KAVRI_DOCS_FOLDER).parent_path() / line.substr(from.size(), middle - from.size());
-        const fs::path target = game / line.substr(middle + to.size());
-        fs::create_directories(target.parent_path());
-        fs::copy_file(source, target);
-        ++copies;
-    }
-    ASSERT_EQ(2u, copies) << assets;
-
-    const std::vector<std::string> files = GuideFileNames(page);
-    ASSERT_EQ((std::vector<std::string>{"game.json", "Scripts/Spin.cs"}), files);
-    for (const std::string& name : files)
-    {
-        const std::string text = GuideBlock(page, "file " + name);
-        ASSERT_FALSE(text.empty()) << name;
-        fs::create_directories((game / name).parent_path());
-        std::ofstream(game / name, std::ios::binary) << text;
-    }
+    ASSERT_EQ((std::vector<std::string>{"game.json", "Scripts/Spin.cs"}), GuideFileNames(page, "guide"));
+    std::string error;
+    ASSERT_EQ(2, LayOutGuideGame(page, "guide", fs::path(KAVRI_DOCS_FOLDER).parent_path(), game, error)) << error;
 }
 } // namespace
 
