@@ -3,8 +3,21 @@
 #include <climits>
 #include <cstdlib>
 
+namespace
+{
+KavriStr& ApplicationPathOverride()
+{
+    static KavriStr s_Path;
+    return s_Path;
+}
+}
+
+void SetApplicationPath(const KavriStr& path) { ApplicationPathOverride() = path; }
+
 KavriStr GetApplicationPath()
 {
+    if (!ApplicationPathOverride().empty())
+        return ApplicationPathOverride();
     // The kernel's link to the executable, with every symbolic link resolved.
     char* resolved = realpath("/proc/self/exe", nullptr);
     if (resolved == nullptr)
