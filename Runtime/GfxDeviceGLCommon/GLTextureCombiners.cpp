@@ -29,3 +29,20 @@ void ResolveGLCombinerStages(const RuntimeTextureStage* stages, int count, const
     ResolveCombinerStageValues(stages, std::min(count, kGLMaxCombinerStages), properties, GetDefaultPassContext(),
                                bindings, scaleOffsets, colors, nullptr);
 }
+
+void SetResolvedTextureCombiners(GfxDevice& device, TextureCombinersHandle combiners,
+                                 const Tintral::PropertySheet& properties)
+{
+    if (combiners == nullptr)
+    {
+        device.SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
+    GLCombinerStageBinding bindings[kGLMaxCombinerStages];
+    float scaleOffsets[kGLMaxCombinerStages][4] = {};
+    float colors[kGLMaxCombinerStages][4] = {};
+    ResolveGLCombinerStages(static_cast<const RuntimeTextureStage*>(object.stages), object.stageCount, properties,
+                            bindings, scaleOffsets, colors);
+    device.SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+}

@@ -36,3 +36,9 @@ using GLCombinerStageBinding = GfxTextureBinding;
 // there).
 void ResolveGLCombinerStages(const RuntimeTextureStage* stages, int count, const Tintral::PropertySheet& properties,
                              GLCombinerStageBinding* bindings, float (*scaleOffsets)[4], float (*colors)[4]);
+
+// SetTextureCombiners of a device whose threadable half takes the resolved stages: resolves the
+// combiners' stages from the properties and hands them to `device`'s
+// SetTextureCombinersThreadable (null combiners: null arrays).
+void SetResolvedTextureCombiners(GfxDevice& device, TextureCombinersHandle combiners,
+                                 const Tintral::PropertySheet& properties);
