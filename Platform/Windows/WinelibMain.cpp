@@ -5,61 +5,64 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
 #include "Runtime/GfxDeviceD3D11/GfxDeviceD3D11Install.h"
 #include "Runtime/GfxDeviceD3D9/GfxDeviceD3D9Install.h"
-// Wine's headers last, after the tree's own.
-#include <windows.h>
+#include "Runtime/GfxDeviceWine/WineMainThread.h"
 
 namespace
 {
-// The process image is Wine's loader: the player is this module ("<game>.exe.so"), and its data
-// folder is "<game>_Data" beside it, as beside the native player named "<game>".
-void NameThisModuleAsTheApplication()
+// The process's executable is Wine's loader; the program is this shared object
+// ("<name>.exe.so"), which Wine runs as "<name>.exe": the player finds "<name>_Data" beside it.
+void NameTheProgramsOwnPath()
 {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&NameThisModuleAsTheApplication), &info) == 0 || info.dli_fname == nullptr)
+    Dl_info info = {};
+    if (dladdr(reinterpret_cast<void*>(&NameTheProgramsOwnPath), &info) == 0 || info.dli_fname == nullptr)
         return;
     char* resolved = realpath(info.dli_fname, nullptr);
     if (resolved == nullptr)
         return;
-    KavriStr path(resolved);
+    std::string path(resolved);
     std::free(resolved);
-    const char kSuffix[] = ".so";
-    if (path.size() > strlen(kSuffix) && path.compare(path.size() - strlen(kSuffix), strlen(kSuffix), kSuffix) == 0)
-        path.resize(path.size() - strlen(kSuffix));
-    SetApplicationPath(path);
+    const std::string suffix = ".so";
+    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        path.resize(path.size() - suffix.size());
+    SetApplicationPath(KavriStr(path.c_str()));
 }
 
-struct PlayerArguments
+struct CommandLine
 {
     int argc;
     char** argv;
-    int exitCode;
 };
 
-DWORD WINAPI RunPlayer(void* data)
+int RunPlayer(void* argument)
 {
-    auto* arguments = static_cast<PlayerArguments*>(data);
-    arguments->exitCode = PlayerWinMain(arguments->argc, arguments->argv);
-    return 0;
+    const CommandLine* commandLine = static_cast<const CommandLine*>(argument);
+    return PlayerWinMain(commandLine->argc, commandLine->argv);
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    NameThisModuleAsTheApplication();
+    NameTheProgramsOwnPath();
     InstallGfxDeviceD3D9();
     InstallGfxDeviceD3D11();
-    // Wine runs this main thread on a stack of its own, outside the bounds the thread library
-    // reports for it, which the script runtime checks when it attaches a thread; a thread Wine
-    // starts has its stack where the thread library says. The player runs on one.
-    PlayerArguments arguments{argc, argv, 1};
-    HANDLE thread = CreateThread(nullptr, 16u << 20, &RunPlayer, &arguments, 0, nullptr);
-    if (thread == nullptr)
-        return PlayerWinMain(argc, argv);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return arguments.exitCode;
+    // The devices call Wine from the thread that made them, which must be a thread Wine knows;
+    // the engine's render thread is a plain one, so the player renders on its main thread unless
+    // the command line chooses otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char renderOnMainThread[] = "-force-gfx-st";
+    bool threadingChosen = false;
+    for (int i = 1; i < argc; ++i)
+        threadingChosen = threadingChosen || std::strncmp(argv[i], "-force-gfx-", 11) == 0;
+    if (!threadingChosen)
+        arguments.push_back(renderOnMainThread);
+    arguments.push_back(nullptr);
+    // The player (and the managed runtime in it) runs on a thread Wine made: see WineMainThread.h.
+    CommandLine commandLine = {int(arguments.size()) - 1, arguments.data()};
+    return RunOnWineThread(RunPlayer, &commandLine, size_t(16) << 20);
 }

@@ -46,3 +46,13 @@ void SetResolvedTextureCombiners(GfxDevice& device, TextureCombinersHandle combi
                             bindings, scaleOffsets, colors);
     device.SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
 }
+
+const MaterialPropertyBlock::Property* LastBlockTextureRecord(const MaterialPropertyBlock& block, int32_t name)
+{
+    const MaterialPropertyBlock::Property* found = nullptr;
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
+        if (property->nameIndex.index == name && property->texDim != 0)
+            found = property;
+    return found;
+}

@@ -5,6 +5,7 @@
 // before the threadable half applies them.
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 struct RuntimeTextureStage;
 namespace Tintral
@@ -42,3 +43,9 @@ void ResolveGLCombinerStages(const RuntimeTextureStage* stages, int count, const
 // SetTextureCombinersThreadable (null combiners: null arrays).
 void SetResolvedTextureCombiners(GfxDevice& device, TextureCombinersHandle combiners,
                                  const Tintral::PropertySheet& properties);
+
+// The block's last texture record of the name (null: none): the texture a renderer's property
+// block puts on a combiner stage whose texture property has that name. The render loops add a
+// per-object texture again when it changes before the block is applied (the reflection cube after
+// the defaults the probe cache starts with): the last record holds, as for program values.
+const MaterialPropertyBlock::Property* LastBlockTextureRecord(const MaterialPropertyBlock& block, int32_t name);

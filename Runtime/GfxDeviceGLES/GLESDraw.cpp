@@ -146,20 +146,6 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderStage
     s.matrixOwner = params;
 }
 
-namespace
-{
-// The block's last texture of the property (null: none).
-const MaterialPropertyBlock::Property* LastBlockTextureGLES(const MaterialPropertyBlock& block, int32_t name)
-{
-    const MaterialPropertyBlock::Property* found = nullptr;
-    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
-         property != block.GetPropertiesEnd(); ++property)
-        if (property->nameIndex.index == name && property->texDim != 0)
-            found = property;
-    return found;
-}
-}
-
 void GfxDeviceGLES::ApplyBlockTexturesToStages(const MaterialPropertyBlock& block)
 {
     // Each fixed-function stage takes the block's texture of its property, else its own again
@@ -173,7 +159,7 @@ void GfxDeviceGLES::ApplyBlockTexturesToStages(const MaterialPropertyBlock& bloc
         TextureID texture = s.stageBinding[i].texture;
         TextureDimension dimension = TextureDimension(s.stageBinding[i].dimension & 15);
         if (Tintral::FastPropertyName::FromIndex(s.stageTextureName[i]).IsValid())
-            if (const MaterialPropertyBlock::Property* property = LastBlockTextureGLES(block, s.stageTextureName[i]))
+            if (const MaterialPropertyBlock::Property* property = LastBlockTextureRecord(block, s.stageTextureName[i]))
             {
                 texture = block.GetTextureValue(*property);
                 dimension = TextureDimension(property->texDim);

@@ -119,19 +119,6 @@ void ApplyCombinerWord(uint32_t word, bool alpha)
     gl.TexEnvf(GL_TEXTURE_ENV, names.scale, float(word >> 24));
 }
 
-// The block's last texture record of the name (null: none). The render loops add a per-object
-// texture again when it changes before the block is applied (the reflection cube after the
-// defaults the probe cache starts with): the last record holds, as for program values.
-const MaterialPropertyBlock::Property* LastTextureRecord(const MaterialPropertyBlock& block, int32_t name)
-{
-    const MaterialPropertyBlock::Property* found = nullptr;
-    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
-         property != block.GetPropertiesEnd(); ++property)
-        if (property->nameIndex.index == name && property->texDim != 0)
-            found = property;
-    return found;
-}
-
 bool IsTextureDimensionSupportedGL(int dimension)
 {
     switch (dimension)
@@ -276,7 +263,7 @@ void GfxDeviceGL::SetMaterialProperties(const MaterialPropertyBlock& block)
         TextureID texture = stage.binding.texture;
         TextureDimension dim = TextureDimension(stage.binding.dimension & 15);
         if (Tintral::FastPropertyName::FromIndex(stage.name).IsValid())
-            if (const MaterialPropertyBlock::Property* property = LastTextureRecord(block, stage.name))
+            if (const MaterialPropertyBlock::Property* property = LastBlockTextureRecord(block, stage.name))
             {
                 texture = block.GetTextureValue(*property);
                 dim = TextureDimension(property->texDim);

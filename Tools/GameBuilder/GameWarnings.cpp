@@ -43,12 +43,30 @@ void WarnOfLegacyClipsInControllers(const GameDescription& game, std::vector<std
                     warn(state.path);
         }
 }
+
+// A pass's Direct3D 9 programs are the text its shader carries; the builder cannot make them.
+void WarnOfPassesWithoutD3D9Programs(const GameDescription& game, std::vector<std::string>& warnings)
+{
+    for (const ShaderAssetDescription& shader : game.shaders)
+    {
+        if (shader.passesWithoutD3D9Programs.empty())
+            continue;
+        std::string passes;
+        for (const std::string& pass : shader.passesWithoutD3D9Programs)
+            passes += (passes.empty() ? "" : "; ") + pass;
+        warnings.push_back("shader '" + shader.path + "' ('" + shader.name + "'): " + passes +
+                           ": has programs but no \"d3d9 \" sub-program, so no sub-shader runs on Direct3D 9, which "
+                           "takes the fallback (give a pass's \"vp\" vs_2_0 and its \"fp\" ps_2_0 assembly in a "
+                           "\"d3d9 \" sub-program)");
+    }
+}
 } // namespace
 
 std::vector<std::string> FindGameWarnings(const GameDescription& game)
 {
     std::vector<std::string> warnings;
     WarnOfLegacyClipsInControllers(game, warnings);
+    WarnOfPassesWithoutD3D9Programs(game, warnings);
     for (const SceneDescription& scene : game.scenes)
     {
         // Camera.main is the first enabled camera tagged "MainCamera"; with cameras but no such tag

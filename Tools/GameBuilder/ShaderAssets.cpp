@@ -24,6 +24,7 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/ShaderD3D9Programs.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -160,6 +161,15 @@ bool ReadShaderAssetFiles(const std::string& descriptionPath, GameDescription& g
             error = place + "does not compile: " + errors;
             return false;
         }
+        if (builtin)
+            continue;
+        ShaderD3D9Programs d3d9 = CheckShaderD3D9Programs(shader.text);
+        if (!d3d9.fault.empty())
+        {
+            error = place + "has a wrong Direct3D 9 program: " + d3d9.fault;
+            return false;
+        }
+        shader.passesWithoutD3D9Programs = std::move(d3d9.passesWithout);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // the description never reaches one.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ShaderAssetDescription
 {
@@ -13,4 +14,7 @@ struct ShaderAssetDescription
     std::string builtin; // or a built-in shader's name
     std::string text;    // the source, read with the description's files
     std::string name;    // the name the text gives its shader
+    // The game's own shader's passes that have programs but none for Direct3D 9 (see
+    // ShaderD3D9Programs.h), for the builder's warning.
+    std::vector<std::string> passesWithoutD3D9Programs;
 };

@@ -5,19 +5,19 @@
 
 namespace
 {
-KavriStr& ApplicationPathOverride()
+KavriStr& ProgramPath()
 {
-    static KavriStr s_Path;
-    return s_Path;
+    static KavriStr path;
+    return path;
 }
-}
+} // namespace
 
-void SetApplicationPath(const KavriStr& path) { ApplicationPathOverride() = path; }
+void SetApplicationPath(const KavriStr& path) { ProgramPath() = path; }
 
 KavriStr GetApplicationPath()
 {
-    if (!ApplicationPathOverride().empty())
-        return ApplicationPathOverride();
+    if (!ProgramPath().empty())
+        return ProgramPath();
     // The kernel's link to the executable, with every symbolic link resolved.
     char* resolved = realpath("/proc/self/exe", nullptr);
     if (resolved == nullptr)

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDeviceD3D11/D3D11Options.h"
 #include "Runtime/GfxDeviceD3D11/D3D11ResultNames.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
+#include "Runtime/GfxDeviceWine/Wine/WineDeviceWindows.h"
 
 namespace
 {
@@ -43,11 +44,6 @@ IDXGIFactory* GetFactoryOfDevice(ID3D11Device* device)
     ReleaseAndClear(adapter);
     ReleaseAndClear(dxgiDevice);
     return factory;
-}
-
-LRESULT WINAPI D3D11WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
 }
 }
 
@@ -203,40 +199,16 @@ void SetDebugNameD3D11(ID3D11DeviceChild* object, const char* name)
 
 HWND CreateD3D11DeviceWindow(int width, int height)
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    static bool s_ClassRegistered = false;
-    if (!s_ClassRegistered)
+    uint32_t error = 0;
+    if (!RegisterWineWindowClass(kD3D11WindowClass, error))
     {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = D3D11WindowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        windowClass.lpszClassName = kD3D11WindowClass;
-        if (RegisterClassA(&windowClass) == 0)
-        {
-            PrintD3D11Failure("register the device window class", uint32_t(HRESULT_FROM_WIN32(GetLastError())));
-            return nullptr;
-        }
-        s_ClassRegistered = true;
-    }
-    RECT rect = {0, 0, width, height};
-    const DWORD style = WS_OVERLAPPEDWINDOW;
-    AdjustWindowRect(&rect, style, FALSE);
-    HWND window = CreateWindowExA(0, kD3D11WindowClass, "Kavri", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
-    if (window == nullptr)
-    {
-        PrintD3D11Failure("create the device window", uint32_t(HRESULT_FROM_WIN32(GetLastError())));
+        PrintD3D11Failure("register the device window class", error);
         return nullptr;
     }
-    ShowWindow(window, SW_SHOW);
+    HWND window = CreateWineFramedWindow(kD3D11WindowClass, "Kavri", width, height, error);
+    if (window == nullptr)
+        PrintD3D11Failure("create the device window", error);
     return window;
 }
 
-void ResizeD3D11DeviceWindow(HWND window, int width, int height)
-{
-    RECT rect = {0, 0, width, height};
-    AdjustWindowRect(&rect, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE);
-    SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void ResizeD3D11DeviceWindow(HWND window, int width, int height) { ResizeWineFramedWindow(window, width, height); }

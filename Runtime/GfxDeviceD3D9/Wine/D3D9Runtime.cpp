@@ -2,6 +2,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceD3D9/D3D9ErrorStrings.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
+#include "Runtime/GfxDeviceWine/Wine/WineDeviceWindows.h"
 
 namespace
 {
@@ -15,11 +16,6 @@ void FreeLibraryAndForget(D3D9Runtime& runtime)
     if (runtime.library != nullptr)
         FreeLibrary(runtime.library);
     runtime.library = nullptr;
-}
-
-LRESULT WINAPI D3D9WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
 }
 }
 
@@ -105,60 +101,33 @@ void CleanupDirect3D()
 namespace
 {
 // The layer's window class, registered on first use; false after saying why it could not be.
-bool RegisterD3D9WindowClass(HINSTANCE instance)
+bool RegisterD3D9WindowClass()
 {
-    static bool s_ClassRegistered = false;
-    if (s_ClassRegistered)
+    uint32_t error = 0;
+    if (RegisterWineWindowClass(kD3D9WindowClass, error))
         return true;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = D3D9WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kD3D9WindowClass;
-    if (RegisterClassA(&windowClass) == 0)
-    {
-        printf_console("d3d: failed to register the device window class [%s]\n",
-                       GetD3D9ErrorString(uint32_t(HRESULT_FROM_WIN32(GetLastError()))));
-        return false;
-    }
-    s_ClassRegistered = true;
-    return true;
+    printf_console("d3d: failed to register the device window class [%s]\n", GetD3D9ErrorString(error));
+    return false;
 }
 }
 
 HWND CreateD3D9DisplayWindow(int x, int y, int width, int height)
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterD3D9WindowClass(instance))
+    if (!RegisterD3D9WindowClass())
         return nullptr;
     return CreateWindowExA(WS_EX_LEFT, kD3D9WindowClass, "Kavri Secondary Display", WS_POPUP | WS_VISIBLE, x, y, width,
-                           height, nullptr, nullptr, instance, nullptr);
+                           height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 HWND CreateD3D9DeviceWindow(int width, int height)
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterD3D9WindowClass(instance))
+    if (!RegisterD3D9WindowClass())
         return nullptr;
-    RECT rect = {0, 0, width, height};
-    const DWORD style = WS_OVERLAPPEDWINDOW;
-    AdjustWindowRect(&rect, style, FALSE);
-    HWND window = CreateWindowExA(0, kD3D9WindowClass, "Kavri", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    uint32_t error = 0;
+    HWND window = CreateWineFramedWindow(kD3D9WindowClass, "Kavri", width, height, error);
     if (window == nullptr)
-    {
-        printf_console("d3d: failed to create the device window [%s]\n",
-                       GetD3D9ErrorString(uint32_t(HRESULT_FROM_WIN32(GetLastError()))));
-        return nullptr;
-    }
-    ShowWindow(window, SW_SHOW);
+        printf_console("d3d: failed to create the device window [%s]\n", GetD3D9ErrorString(error));
     return window;
 }
 
-void ResizeD3D9DeviceWindow(HWND window, int width, int height)
-{
-    RECT rect = {0, 0, width, height};
-    AdjustWindowRect(&rect, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE);
-    SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void ResizeD3D9DeviceWindow(HWND window, int width, int height) { ResizeWineFramedWindow(window, width, height); }

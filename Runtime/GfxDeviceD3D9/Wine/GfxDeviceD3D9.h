@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDeviceD3D9/D3D9ConstantCache.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
+#include "Runtime/GfxDeviceD3D9/Wine/D3D9Combiners.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9VertexDeclarations.h"
 
 class D3D9GpuProgram;
@@ -262,6 +263,18 @@ private:
     int m_BoundCombinersId = 0;
     const void* m_BoundCombiners = nullptr;
     int m_CombinerStageCount = 0;
+    // Each bound stage's texture property and the binding the pass resolved, so that a renderer's
+    // property block can put its own texture on the stage and the next block without one puts
+    // the pass's back.
+    struct CombinerStageTexture
+    {
+        int32_t name = -1;
+        GfxTextureBinding binding;
+    };
+    CombinerStageTexture m_CombinerTextures[kD3D9MaxCombinerStages];
+    bool m_BlockTexturesBound = false;
+    void OverrideCombinerTextures(const MaterialPropertyBlock& block);
+    static void ResetFixedFunctionDeviceState(IDirect3DDevice9& dev);
     uint32_t m_LightmapStageMask = 0; // stages whose coordinates take the lightmap scale-offset
 
     struct Display

@@ -80,7 +80,10 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle combine
     m_BoundCombiners = object;
     const int count = object != nullptr ? std::min(object->stageCount, kD3D9MaxCombinerStages) : 0;
     m_CombinerStageCount = count;
+    m_BlockTexturesBound = false;
     m_LightmapStageMask = 0;
+    const RuntimeTextureStage* records =
+        object != nullptr ? static_cast<const RuntimeTextureStage*>(object->stages) : nullptr;
     const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kPixelSamplers);
     for (int i = 0; i < units; ++i)
     {
@@ -90,6 +93,7 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle combine
                        bindings[i].mipBias);
             // The generated vertex program reads stage i's scale and offset from c_i.
             SetVertexConstants(i, scaleOffsets[i], 1);
+            m_CombinerTextures[i] = {records[i].texture, bindings[i]};
             if (object->usesLightmapMatrix[i])
                 m_LightmapStageMask |= 1u << i;
         }
@@ -108,5 +112,29 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle combine
         dev->SetPixelShader(object->shader);
         m_BoundPixelShader = object->shader;
         m_BoundCombinersId = object->id;
+    }
+}
+
+void GfxDeviceD3D9::OverrideCombinerTextures(const MaterialPropertyBlock& block)
+{
+    // Nothing to undo and nothing to override: the pass's own textures stay bound. A pixel
+    // program takes the block's textures by its own parameters.
+    if (m_CombinerStageCount == 0 || (block.IsEmpty() && !m_BlockTexturesBound) ||
+        m_StagePrograms[kShaderStageFragment] != nullptr)
+        return;
+    m_BlockTexturesBound = false;
+    for (int i = 0; i < m_CombinerStageCount; ++i)
+    {
+        const CombinerStageTexture& stage = m_CombinerTextures[i];
+        TextureID texture = stage.binding.texture;
+        TextureDimension dimension = TextureDimension(stage.binding.dimension & 15);
+        if (Tintral::FastPropertyName::FromIndex(stage.name).IsValid())
+            if (const MaterialPropertyBlock::Property* property = LastBlockTextureRecord(block, stage.name))
+            {
+                texture = block.GetTextureValue(*property);
+                dimension = TextureDimension(property->texDim);
+                m_BlockTexturesBound = true;
+            }
+        SetTexture(kShaderStageFragment, i, i, texture, dimension, stage.binding.mipBias);
     }
 }

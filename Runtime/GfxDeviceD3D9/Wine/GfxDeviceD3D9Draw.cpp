@@ -182,6 +182,14 @@ void GfxDeviceD3D9::BeforeDrawCall()
     }
     // c12-c15: the rows of projection x model-view; c4-c7 the model-view's columns.
     const Matrix4x4f& modelView = GetWorldViewMatrix();
+    if (vertexShader.shader == nullptr)
+    {
+        // The key's program failed to assemble: the API's own transform draws (row vectors, so
+        // the column-major matrices go as they are stored; the view adds nothing).
+        dev->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(modelView.GetPtr()));
+        dev->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(Matrix4x4f::identity.GetPtr()));
+        dev->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX*>(m_DeviceProjection.GetPtr()));
+    }
     Matrix4x4f mvp;
     MultiplyMatrices4x4(m_DeviceProjection, modelView, mvp);
     Matrix4x4f rows;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -12,6 +13,9 @@
 
 namespace
 {
+// A property block's textures bind with the default binding bias, which leaves the sampler's
+// bias as it is.
+constexpr float kNoMipBias = std::numeric_limits<float>::infinity();
 IDirect3DDevice9* ApiDevice() { return GetD3D9Runtime().device; }
 
 D3D9GpuProgram* UsableProgram(GpuProgram* program)
@@ -174,6 +178,7 @@ void GfxDeviceD3D9::FlushConstants()
 
 void GfxDeviceD3D9::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
+    OverrideCombinerTextures(block);
     // The block's records in the order they were added: a name added again takes its last value.
     const float* values = block.GetBufferBegin();
     for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
@@ -188,7 +193,7 @@ void GfxDeviceD3D9::SetMaterialProperties(const MaterialPropertyBlock& block)
                 for (const GpuProgramParameters::TextureParameter& texture : parameters->GetTextureParams())
                     if (texture.name == property->nameIndex)
                         SetTexture(stage, texture.unit, texture.unit, block.GetTextureValue(*property),
-                                   TextureDimension(property->texDim), 0.0f);
+                                   TextureDimension(property->texDim), kNoMipBias);
                 continue;
             }
             int constantBuffer = -1;

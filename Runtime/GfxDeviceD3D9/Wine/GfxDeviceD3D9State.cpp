@@ -33,6 +33,26 @@ void GfxDeviceD3D9::InvalidateState()
     runtime.device->SetVertexShader(nullptr);
     runtime.device->SetPixelShader(nullptr);
     runtime.device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
+    ResetFixedFunctionDeviceState(*runtime.device);
+}
+
+void GfxDeviceD3D9::ResetFixedFunctionDeviceState(IDirect3DDevice9& dev)
+{
+    // The generated programs do the lighting and texturing; the API's own pipeline, which draws
+    // only when a key's program failed, starts unlit, without vertex colours or texture
+    // transforms, each stage reading its own coordinates.
+    dev.SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    for (DWORD light = 0; light < 8; ++light)
+        dev.LightEnable(light, FALSE);
+    dev.SetRenderState(D3DRS_AMBIENT, 0);
+    dev.SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev.SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    dev.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    for (DWORD stage = 0; stage < 4; ++stage)
+    {
+        dev.SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+        dev.SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    }
 }
 
 void GfxDeviceD3D9::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)

@@ -97,3 +97,23 @@ TEST(GameWarnings, ControllerStatesPlayingLegacyClipsAreNamed)
                                         "animator controller 'Anim/Hero', layer 'Base', state 'Air.Blended" + tail,
                                         "animator controller 'Anim/Hero', layer 'Upper', state 'Fine" + tail}));
 }
+
+// Passes of a game's shader without Direct3D 9 programs are said once per shader.
+TEST(GameWarnings, ShaderPassesWithoutDirect3D9ProgramsAreNamed)
+{
+    GameDescription game;
+    game.scenes.resize(1);
+    game.scenes[0].name = "Main";
+    game.scenes[0].objects = {CameraObject("MainCamera")};
+    game.shaders.resize(2);
+    game.shaders[0].path = "Shaders/Glow";
+    game.shaders[0].name = "Game/Glow";
+    game.shaders[0].passesWithoutD3D9Programs = {"sub-shader 1, pass 1", "sub-shader 2, pass 1 ('BASE')"};
+    game.shaders[1].path = "Shaders/Plain";
+    EXPECT_EQ(FindGameWarnings(game),
+              (std::vector<std::string>{
+                  "shader 'Shaders/Glow' ('Game/Glow'): sub-shader 1, pass 1; sub-shader 2, pass 1 ('BASE'): has "
+                  "programs but no \"d3d9 \" sub-program, so no sub-shader runs on Direct3D 9, which takes the "
+                  "fallback (give a pass's \"vp\" vs_2_0 and its \"fp\" ps_2_0 assembly in a \"d3d9 \" "
+                  "sub-program)"}));
+}

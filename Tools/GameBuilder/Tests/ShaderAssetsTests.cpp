@@ -158,3 +158,58 @@ TEST_F(ShaderAssetsTest, AShaderMayFallBackToABuiltinShader)
     ASSERT_TRUE(Read(R"([{"path": "Glow", "file": "glow.shader"}])", game, error)) << error;
     EXPECT_EQ(std::string::npos, console.Text().find("not found")) << console.Text();
 }
+
+// A pass's Direct3D 9 programs are the "d3d9 " sub-programs its text carries: when no sub-shader
+// runs on Direct3D 9, the passes with programs but none for it are named for the builder's warning;
+// a "d3d9 " text that is not its stage's assembly is refused naming the pass.
+TEST_F(ShaderAssetsTest, PassesWithoutDirect3D9ProgramsAreNamedAndWrongOnesRefused)
+{
+    const auto shader = [](const std::string& passes) {
+        return "Shader \"Game/Both\" { SubShader { " + passes + " } Fallback Off }";
+    };
+    const std::string glOnly = R"(Pass { Name "Glow" Program "vp" { SubProgram "opengl " { "!!GLSL" } } })";
+    const std::string both = R"(Pass { Program "vp" { SubProgram "opengl " { "!!GLSL" } SubProgram "d3d9 " { "vs_2_0
+mov oPos, v0" } } Program "fp" { SubProgram "d3d9 " { "ps_2_0
+mov oC0, c0" } } })";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> passesWithout;
+        const char* fault; // after "which has a wrong Direct3D 9 program: "; null when read
+    };
+    const Case cases[] = {
+        {"fixed function only", shader("Pass { Color (1, 0, 0, 1) }"), {}, nullptr},
+        {"programs of both devices", shader(both), {}, nullptr},
+        {"OpenGL programs only, named pass second",
+         shader(both + " " + glOnly),
+         {"sub-shader 1, pass 2 ('GLOW')"},
+         nullptr},
+        {"a sub-shader for each device", shader(both + " } SubShader { " + glOnly), {}, nullptr},
+        {"OpenGL programs in both sub-shaders",
+         shader(glOnly + " } SubShader { " + glOnly),
+         {"sub-shader 1, pass 1 ('GLOW')", "sub-shader 2, pass 1 ('GLOW')"},
+         nullptr},
+        {"a pixel text in the vertex stage",
+         shader(R"(Pass { Program "vp" { SubProgram "d3d9 " { "ps_2_0
+mov oC0, c0" } } })"),
+         {},
+         "sub-shader 1, pass 1: a \"d3d9 \" sub-program of \"vp\" must be vs_2_0 or vs_3_0 assembly, not 'ps_2_0'"},
+    };
+    for (const Case& c : cases)
+    {
+        TemporaryFolder::WriteFile(m_Source / "both.shader", c.text);
+        GameDescription game;
+        std::string error;
+        const bool read = Read(R"([{"path": "Shaders/Both", "file": "both.shader"}])", game, error);
+        if (c.fault == nullptr)
+        {
+            ASSERT_TRUE(read) << c.what << ": " << error;
+            EXPECT_EQ(c.passesWithout, game.shaders.at(0).passesWithoutD3D9Programs) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_NE(std::string::npos, error.find(std::string("which has a wrong Direct3D 9 program: ") + c.fault))
+            << c.what << ": " << error;
+    }
+}

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Api.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Runtime.h"
 #include "Runtime/GfxDeviceD3D9/Wine/D3D9Textures.h"
@@ -47,9 +48,12 @@ public:
         m_Device.DeleteTextureCombiners(m_Combiners);
     }
 
-    void Draw(TextureID texture, bool lightmapped = false)
+    // The stage's texture property is "_MainTex"; a renderer's property block, when given, is
+    // applied after the pass as the render loops do.
+    void Draw(TextureID texture, bool lightmapped = false, const MaterialPropertyBlock* block = nullptr)
     {
         RuntimeTextureStage stage;
+        stage.texture = Tintral::FastPropertyName("_MainTex").index;
         stage.colorCombiner = stage.alphaCombiner = kReplaceByTexture;
         stage.usesLightmapMatrix = lightmapped;
         m_Device.DeleteTextureCombiners(m_Combiners);
@@ -61,6 +65,13 @@ public:
         const float scaleOffset[1][4] = {{1.0f, 1.0f, 0.0f, 0.0f}};
         const float color[1][4] = {{0.0f, 0.0f, 0.0f, 0.0f}};
         m_Device.SetTextureCombinersThreadable(m_Combiners, &binding, scaleOffset, color);
+        if (block != nullptr)
+            m_Device.SetMaterialProperties(*block);
+        DrawAgain();
+    }
+    // The bound pass once more, as for a further renderer.
+    void DrawAgain()
+    {
         D3D9TestSupport::PrepareClipSpaceDraw(m_Device);
         m_Quad.Draw(m_Channels);
     }
@@ -241,6 +252,52 @@ TEST(D3D9Texture, LightmappedStagesTakeTheLightmapScaleOffset)
         device->PresentBackBuffer();
     }
     device->DeleteTexture(id);
+}
+
+// A renderer's property block puts its own texture on a fixed-function stage whose texture
+// property it names; the next renderer's empty block puts the pass's texture back.
+TEST(D3D9Texture, PropertyBlocksOverrideTheStageTextures)
+{
+    GfxDeviceD3D9* device = GetTestDevice();
+    ASSERT_NE(nullptr, device);
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    TextureID textures[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint8_t texel[4] = {uint8_t(i == 0 ? 255 : 0), uint8_t(i == 1 ? 255 : 0), 0, 255};
+        textures[i] = device->CreateTextureID();
+        device->UploadTexture2D(textures[i], kTexDim2D, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    }
+    MaterialPropertyBlock greenMain, greenOther, empty;
+    greenMain.AddPropertyTexture(Tintral::FastPropertyName("_MainTex"), kTexDim2D, textures[1]);
+    greenOther.AddPropertyTexture(Tintral::FastPropertyName("_DetailTex"), kTexDim2D, textures[1]);
+    TexturedQuad quad(*device);
+    const struct
+    {
+        const char* name;
+        const MaterialPropertyBlock* block;
+        Pixel shown;
+    } cases[] = {
+        {"no block", nullptr, red}, {"the stage's name", &greenMain, green}, {"another name", &greenOther, red}};
+    for (const auto& c : cases)
+    {
+        device->BeginFrame();
+        ClearScreen(*device);
+        quad.Draw(textures[0], false, c.block);
+        device->EndFrame();
+        ExpectPixelNear(c.shown, ReadPixel(*device, 160, 120), 0, c.name);
+        device->PresentBackBuffer();
+    }
+    device->BeginFrame();
+    ClearScreen(*device);
+    quad.Draw(textures[0], false, &greenMain);
+    device->SetMaterialProperties(empty);
+    quad.DrawAgain();
+    device->EndFrame();
+    ExpectPixelNear(red, ReadPixel(*device, 160, 120), 0, "an empty block after the override");
+    device->PresentBackBuffer();
+    for (TextureID texture : textures)
+        device->DeleteTexture(texture);
 }
 
 TEST(D3D9Texture, SamplerParametersFollowTheCapsAndTheRequest)
