@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include "Tests/EndToEnd/NetworkedGames.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 
 namespace fs = std::filesystem;
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr std::chrono::seconds kLobbyRunBound(120);
-
-std::string InstallLobbyGame(const fs::path& folder, const std::string& name, std::string& output)
-{
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), name);
-    if (player.empty() ||
-        !BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/" + name + ".json",
-                       (folder / (name + "_Data")).string(), output))
-        return std::string();
-    return player;
-}
 } // namespace
 
 TEST(PlayerMasterServerTest, AHostIsListedFoundJoinedAndUnlisted)
@@ -35,9 +26,9 @@ TEST(PlayerMasterServerTest, AHostIsListedFoundJoinedAndUnlisted)
     const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Lobby-" + std::to_string(getpid()));
     fs::remove_all(folder);
     std::string output;
-    const std::string host = InstallLobbyGame(folder, "LobbyHost", output);
+    const std::string host = InstallNetworkedGame(folder, "LobbyHost", output);
     ASSERT_FALSE(host.empty()) << output;
-    const std::string seeker = InstallLobbyGame(folder, "LobbySeeker", output);
+    const std::string seeker = InstallNetworkedGame(folder, "LobbySeeker", output);
     ASSERT_FALSE(seeker.empty()) << output;
 
     PlayerProcess master;
@@ -66,31 +57,21 @@ TEST(PlayerMasterServerTest, AHostIsListedFoundJoinedAndUnlisted)
     master.Signal(SIGTERM);
     EXPECT_EQ(0, master.WaitForExit(kLobbyRunBound)) << master.Output();
 
-    const std::string hostOutput = hostProcess.Output(), seekerOutput = seekerProcess.Output();
-    for (const std::string* log : {&hostOutput, &seekerOutput})
-        for (const char* absent : {"AddressSanitizer", "runtime error", "Exception", "connect failed", "Dropped",
-                                   "master server failed", "Unknown message"})
-            EXPECT_EQ(std::string::npos, log->find(absent)) << absent << "\n" << *log;
-    const char* hostLines[] = {
-        "[Lobby] host public address ",
-        "[Lobby] host started 0 ip set True",
-        "[Lobby] host test PublicIPIsConnectable",
-        "[Lobby] host unregistered for player 1",
-        "[Lobby] host player left 1",
-    };
-    for (const char* line : hostLines)
-        EXPECT_NE(std::string::npos, hostOutput.find(line)) << line << "\n" << hostOutput;
-    const char* seekerLines[] = {
-        "[Lobby] found KavriLobbyTest Lobby 1/5 nat True password False comment come in guid set True addresses ",
-        "[Lobby] seeker connect 0",
-        "[Lobby] seeker joined as 1",
-        "[Lobby] hosts after unregister 0",
-        "[Lobby] seeker test PublicIPIsConnectable",
-    };
-    for (const char* line : seekerLines)
-        EXPECT_NE(std::string::npos, seekerOutput.find(line)) << line << "\n" << seekerOutput;
-    EXPECT_NE(std::string::npos, master.Output().find("Removed host ")) << master.Output();
-    EXPECT_NE(std::string::npos, master.Output().find("Introducing ")) << master.Output();
+    const std::initializer_list<const char*> absent = {"AddressSanitizer", "runtime error", "Exception",
+                                                       "connect failed",   "Dropped",       "master server failed",
+                                                       "Unknown message"};
+    ExpectNetworkedOutput(hostProcess.Output(),
+                          {"[Lobby] host public address ", "[Lobby] host started 0 ip set True",
+                           "[Lobby] host test PublicIPIsConnectable", "[Lobby] host unregistered for player 1",
+                           "[Lobby] host player left 1"},
+                          absent);
+    ExpectNetworkedOutput(
+        seekerProcess.Output(),
+        {"[Lobby] found KavriLobbyTest Lobby 1/5 nat True password False comment come in guid set True addresses ",
+         "[Lobby] seeker connect 0", "[Lobby] seeker joined as 1", "[Lobby] hosts after unregister 0",
+         "[Lobby] seeker test PublicIPIsConnectable"},
+        absent);
+    ExpectNetworkedOutput(master.Output(), {"Registered host ", "Introducing ", "Removed host "}, {});
     if (!HasFailure())
         fs::remove_all(folder);
 }

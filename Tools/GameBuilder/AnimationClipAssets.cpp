@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include <algorithm>
+#include <iterator>
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
@@ -438,3 +439,56 @@ void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTabl
         DestroySingleObject(clip);
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kAnimationClipList[] = {
+    {"path", "resource path", "the clip's resource path"},
+    {"legacy", "boolean", "a clip the Animation component plays"},
+    {"compressed", "boolean", "store compressed curves"},
+    {"frameRate", "number", "frames per second"},
+    {"wrapMode", "one of \"default\", \"once\", \"loop\", \"pingPong\", \"clampForever\"", "how the clip wraps"},
+    {"curves", "array", "the clip's curves"},
+    {"events", "array", "functions called at times"},
+    {"motion", "object", "a non-legacy clip's root-motion settings (see clip motion)"},
+};
+constexpr KeyInfo kClipMotionList[] = {
+    {"loopBlend", "boolean", "a looping clip's pose meets its start at its stop"},
+    {"loopBlendOrientation", "boolean", "the body's heading stays in the pose (no turning root motion)"},
+    {"loopBlendPositionY", "boolean", "the body's height stays in the pose (no vertical root motion)"},
+    {"loopBlendPositionXZ", "boolean", "the body's place stays in the pose (no horizontal root motion)"},
+    {"keepOriginalOrientation", "boolean", "the heading is measured from the clip's start"},
+    {"keepOriginalPositionY", "boolean", "the height is measured from the clip's start (default true)"},
+    {"keepOriginalPositionXZ", "boolean", "the place is measured from the clip's start"},
+    {"heightFromFeet", "boolean", "the root's height follows the lower foot"},
+    {"level", "number", "height added to the root"},
+    {"orientationOffsetY", "number", "degrees the root is turned about the vertical"},
+    {"cycleOffset", "number", "part of a cycle the clip starts at"},
+    {"mirror", "boolean", "play the clip mirrored left to right"},
+};
+constexpr KeyInfo kClipCurveList[] = {
+    {"path", "string", "path of the animated object below the root"},
+    {"type", "string", "the animated component's type (\"Script\" for a script's field)"},
+    {"property", "string", "the animated property"},
+    {"keys", "array",
+     "[time, value] keys; [time, asset path or null] for an object-reference curve (a SpriteRenderer's "
+     "m_Sprite, a renderer's m_Materials.Array.data[<slot>], a script's object field)"},
+    {"preWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap before the first key"},
+    {"postWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap after the last key"},
+    {"class", "string", "a Script curve's script class (with its namespace)"},
+};
+constexpr KeyInfo kClipEventList[] = {
+    {"time", "number", "seconds into the clip"}, {"function", "string", "method called"},
+    {"string", "string", "string argument"},     {"float", "number", "float argument"},
+    {"int", "integer", "integer argument"},
+};
+} // namespace
+const KeyTable KeyTables::kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
+                                            std::size(kAnimationClipList)};
+const KeyTable KeyTables::kClipMotion = {"clip motion", "a clip's \"motion\"", kClipMotionList,
+                                         std::size(kClipMotionList)};
+const KeyTable KeyTables::kClipCurve = {"clip curve", "an entry of a clip's \"curves\"", kClipCurveList,
+                                        std::size(kClipCurveList)};
+const KeyTable KeyTables::kClipEvent = {"clip event", "an entry of a clip's \"events\"", kClipEventList,
+                                        std::size(kClipEventList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include <iterator>
 #include "Tools/GameBuilder/EngineClasses.h"
 #include <cmath>
 #include <set>
@@ -660,3 +661,124 @@ void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAsse
     if (!allBehaviours.empty())
         WriteAnimatorStateBehaviours(allBehaviours, firstBehaviour, scripts, file);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kAnimatorControllerList[] = {
+    {"path", "resource path", "the controller's resource path"},
+    {"parameters", "array", "the parameters transitions and blend trees read"},
+    {"layers", "array", "the layers, blended in order over the first"},
+};
+constexpr KeyInfo kAnimatorParameterList[] = {
+    {"name", "string", "the parameter's name"},
+    {"type", "one of \"float\", \"int\", \"bool\", \"trigger\"", "what it holds"},
+    {"default", "number or boolean", "its value at start (a number for float and int, a boolean for bool)"},
+};
+constexpr KeyInfo kAnimatorLayerList[] = {
+    {"name", "string", "the layer's name"},
+    {"weight", "number", "how much the layer weighs, 0 to 1 (the first layer always weighs 1)"},
+    {"blending", "one of \"override\", \"additive\"", "how the layer blends over the ones before it"},
+    {"mask", "array", "transforms the layer animates: entries {\"path\", \"weight\"}; empty: all"},
+    {"ikPass", "boolean", "the layer runs the inverse kinematics pass"},
+    {"syncedLayer", "string", "an earlier layer whose state machine this layer plays with its own motions"},
+    {"syncedLayerAffectsTiming", "boolean", "a synchronised layer's motions count in the states' timing"},
+    {"stateMachine", "object", "the layer's state machine (not for a synchronised layer)"},
+    {"motions", "object", "a synchronised layer's motion per state path of the followed layer"},
+};
+constexpr KeyInfo kAnimatorMaskEntryList[] = {
+    {"path", "string", "a transform's path below the animated object (\"\" for the object itself)"},
+    {"weight", "number", "0 leaves the transform out"},
+};
+constexpr KeyInfo kAnimatorStateMachineList[] = {
+    {"name", "string", "a sub-state machine's name (the layer's machine has the layer's)"},
+    {"states", "array", "the machine's states"},
+    {"stateMachines", "array", "sub-state machines"},
+    {"defaultState", "string", "the state or sub-state machine entered first (default: the first state)"},
+    {"entryTransitions", "array", "conditional ways in from the entry, tried before the default"},
+    {"anyStateTransitions", "array", "transitions from any state (the layer's machine only)"},
+    {"exitTransitions", "array", "a sub-state machine's ways out, tried when a state goes to its \"Exit\""},
+    {"behaviours", "array of strings",
+     "a sub-state machine's StateMachineBehaviour classes, told when it is entered or left"},
+};
+constexpr KeyInfo kAnimatorStateList[] = {
+    {"name", "string", "the state's name"},
+    {"motion", "clip path or blend tree", "what the state plays"},
+    {"speed", "number", "playback speed"},
+    {"cycleOffset", "number", "start offset in normalized time"},
+    {"mirror", "boolean", "play mirrored"},
+    {"footIK", "boolean", "feet inverse kinematics"},
+    {"writeDefaults", "boolean", "values the state does not animate return to their defaults"},
+    {"tag", "string", "a tag scripts can test"},
+    {"transitions", "array", "transitions out of the state, tried in order"},
+    {"behaviours", "array of strings", "StateMachineBehaviour classes (with their namespaces) told of the state"},
+};
+constexpr KeyInfo kAnimatorTransitionList[] = {
+    {"destination", "string", "a state or sub-state machine path below the layer (\"Air.Fall\"), or \"Exit\""},
+    {"conditions", "array", "every condition must hold"},
+    {"hasExitTime", "boolean", "the transition waits for the exit time"},
+    {"exitTime", "number", "normalized time the transition may start at"},
+    {"duration", "number", "blend time in normalized time of the source state"},
+    {"offset", "number", "normalized time the destination starts at"},
+    {"interruptionSource",
+     "one of \"none\", \"source\", \"destination\", \"sourceThenDestination\", "
+     "\"destinationThenSource\"",
+     "whose transitions may interrupt it"},
+    {"orderedInterruption", "boolean", "only transitions before it in the source's list may interrupt it"},
+    {"canTransitionToSelf", "boolean", "an any-state transition may restart its destination"},
+};
+constexpr KeyInfo kAnimatorSelectorTransitionList[] = {
+    {"destination", "string", "a state or sub-state machine path below the layer, or \"Exit\""},
+    {"conditions", "array", "every condition must hold"},
+};
+constexpr KeyInfo kAnimatorConditionList[] = {
+    {"parameter", "string", "the parameter tested"},
+    {"mode", "one of \"if\", \"ifNot\", \"greater\", \"less\", \"equals\", \"notEqual\"",
+     "the test (if and ifNot for bool and trigger parameters)"},
+    {"threshold", "number", "what greater, less, equals and notEqual compare with"},
+};
+constexpr KeyInfo kAnimatorBlendTreeList[] = {
+    {"type",
+     "one of \"1D\", \"2DSimpleDirectional\", \"2DFreeformDirectional\", \"2DFreeformCartesian\", "
+     "\"direct\"",
+     "how the children are weighed"},
+    {"parameter", "string", "float parameter giving x (1D and 2D)"},
+    {"parameterY", "string", "float parameter giving y (2D)"},
+    {"normalizeBlendValues", "boolean", "a direct tree divides the weights by their sum when it exceeds 1"},
+    {"children", "array", "the children, each a clip or a blend tree"},
+};
+constexpr KeyInfo kAnimatorBlendChildList[] = {
+    {"motion", "clip path or blend tree", "what the child plays"},
+    {"threshold", "number", "a 1D child's parameter value (increasing from child to child)"},
+    {"position", "[x, y]", "a 2D child's position"},
+    {"directParameter", "string", "a direct child's weight parameter (float)"},
+    {"timeScale", "number", "playback speed of the child (not 0)"},
+    {"cycleOffset", "number", "start offset in normalized time"},
+    {"mirror", "boolean", "play mirrored"},
+};
+} // namespace
+const KeyTable KeyTables::kAnimatorController = {"animator controller", "an entry of \"animatorControllers\"",
+                                                 kAnimatorControllerList, std::size(kAnimatorControllerList)};
+const KeyTable KeyTables::kAnimatorParameter = {"animator parameter", "an entry of a controller's \"parameters\"",
+                                                kAnimatorParameterList, std::size(kAnimatorParameterList)};
+const KeyTable KeyTables::kAnimatorLayer = {"animator layer", "an entry of a controller's \"layers\"",
+                                            kAnimatorLayerList, std::size(kAnimatorLayerList)};
+const KeyTable KeyTables::kAnimatorMaskEntry = {"animator layer mask entry", "an entry of a layer's \"mask\"",
+                                                kAnimatorMaskEntryList, std::size(kAnimatorMaskEntryList)};
+const KeyTable KeyTables::kAnimatorStateMachine = {"animator state machine",
+                                                   "a layer's \"stateMachine\" or an entry of \"stateMachines\"",
+                                                   kAnimatorStateMachineList, std::size(kAnimatorStateMachineList)};
+const KeyTable KeyTables::kAnimatorState = {"animator state", "an entry of a state machine's \"states\"",
+                                            kAnimatorStateList, std::size(kAnimatorStateList)};
+const KeyTable KeyTables::kAnimatorTransition = {"animator transition",
+                                                 "an entry of \"transitions\" or \"anyStateTransitions\"",
+                                                 kAnimatorTransitionList, std::size(kAnimatorTransitionList)};
+const KeyTable KeyTables::kAnimatorSelectorTransition = {
+    "animator entry or exit transition", "an entry of \"entryTransitions\" or \"exitTransitions\"",
+    kAnimatorSelectorTransitionList, std::size(kAnimatorSelectorTransitionList)};
+const KeyTable KeyTables::kAnimatorCondition = {"animator condition", "an entry of a transition's \"conditions\"",
+                                                kAnimatorConditionList, std::size(kAnimatorConditionList)};
+const KeyTable KeyTables::kAnimatorBlendTree = {"animator blend tree", "a \"motion\" that is an object",
+                                                kAnimatorBlendTreeList, std::size(kAnimatorBlendTreeList)};
+const KeyTable KeyTables::kAnimatorBlendChild = {"animator blend tree child", "an entry of a blend tree's \"children\"",
+                                                 kAnimatorBlendChildList, std::size(kAnimatorBlendChildList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
+#include <iterator>
 #include <set>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animator/Controller/AnimatorOverrideController.h"
@@ -188,3 +189,16 @@ void WriteAnimatorOverrideControllerAssets(const GameDescription& game, Serializ
         DestroySingleObject(override);
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kAnimatorOverrideControllerList[] = {
+    {"path", "resource path", "the override controller's resource path"},
+    {"controller", "string", "path of the animator controller (or an earlier override controller) it plays"},
+    {"clips", "object", "clip paths of the controller mapped to the clip paths played instead (null: the original)"},
+};
+} // namespace
+const KeyTable KeyTables::kAnimatorOverrideController = {
+    "animator override controller", "an entry of \"animatorOverrideControllers\"", kAnimatorOverrideControllerList,
+    std::size(kAnimatorOverrideControllerList)};

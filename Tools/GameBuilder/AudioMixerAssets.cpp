@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AudioMixerAssets.h"
+#include <iterator>
 #include <map>
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -462,3 +463,54 @@ void WriteAudioMixerAssets(const GameDescription& game, SerializedFileWriter& fi
         }
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kAudioMixerList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"suspendThreshold", "number", "level below which the mixer suspends"},
+    {"enableSuspend", "boolean", "may suspend"},
+    {"groups", "array", "its groups"},
+    {"snapshots", "array", "its snapshots"},
+    {"startSnapshot", "string", "snapshot at start"},
+    {"exposed", "array", "parameters scripts may set"},
+};
+constexpr KeyInfo kAudioMixerGroupList[] = {
+    {"name", "string", "the group's name"},
+    {"parent", "string", "parent group"},
+    {"volume", "number", "-80-20: volume in decibels"},
+    {"pitch", "number", "pitch"},
+    {"mute", "boolean", "muted"},
+    {"solo", "boolean", "soloed"},
+    {"bypassEffects", "boolean", "skip its effects"},
+    {"effects", "array", "its effects"},
+};
+constexpr KeyInfo kAudioMixerEffectList[] = {
+    {"kind", "string", "the effect kind"},
+    {"plugin", "string", "a plug-in effect's name"},
+    {"sendTo", "string", "group a send effect feeds"},
+    {"wetLevel", "number", "send level"},
+    {"bypass", "boolean", "bypassed"},
+    {"parameters", "object", "effect parameters by name"},
+};
+constexpr KeyInfo kAudioMixerSnapshotList[] = {
+    {"name", "string", "the snapshot's name"},
+    {"values", "object", "parameter values"},
+    {"transitions", "object", "how parameters move to it"},
+};
+constexpr KeyInfo kAudioMixerExposedList[] = {
+    {"name", "string", "name scripts use"},
+    {"parameter", "string", "the parameter it stands for"},
+};
+} // namespace
+const KeyTable KeyTables::kAudioMixer = {"audio mixer", "an entry of \"audioMixers\"", kAudioMixerList,
+                                         std::size(kAudioMixerList)};
+const KeyTable KeyTables::kAudioMixerGroup = {"mixer group", "an entry of \"groups\"", kAudioMixerGroupList,
+                                              std::size(kAudioMixerGroupList)};
+const KeyTable KeyTables::kAudioMixerEffect = {"mixer effect", "an entry of a group's \"effects\"",
+                                               kAudioMixerEffectList, std::size(kAudioMixerEffectList)};
+const KeyTable KeyTables::kAudioMixerSnapshot = {"mixer snapshot", "an entry of \"snapshots\"", kAudioMixerSnapshotList,
+                                                 std::size(kAudioMixerSnapshotList)};
+const KeyTable KeyTables::kAudioMixerExposed = {"exposed mixer parameter", "an entry of \"exposed\"",
+                                                kAudioMixerExposedList, std::size(kAudioMixerExposedList)};

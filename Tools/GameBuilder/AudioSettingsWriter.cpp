@@ -50,3 +50,21 @@ void WriteAudioManager(const AudioSettingsDescription& audio, ObjectDataBuilder&
     out.Bool("m_DisableAudio", audio.disableAudio);
     out.Align();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kAudioSettingsList[] = {
+    {"volume", "number", "0-1: global volume"},
+    {"speakerMode", "string", "\"mono\", \"stereo\", \"quad\", \"surround\", \"5.1\", \"7.1\" or \"matrix\""},
+    {"dspBufferSize", "integer", "0-8192: samples per mixing block (0: the kit's)"},
+    {"sampleRate", "integer", "0-96000: output rate (0: the device's)"},
+    {"rolloffScale", "number", "0-10: distance attenuation scale"},
+    {"dopplerFactor", "number", "0-10: Doppler effect scale"},
+    {"virtualVoices", "integer", "1-4095: voices tracked"},
+    {"realVoices", "integer", "1-255: voices heard"},
+    {"disableAudio", "boolean", "no sound at all"},
+};
+} // namespace
+const KeyTable KeyTables::kAudioSettings = {"audio", "\"audio\" of the game", kAudioSettingsList,
+                                            std::size(kAudioSettingsList)};

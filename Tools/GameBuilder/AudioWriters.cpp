@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AudioWriters.h"
+#include <iterator>
 
 #include <algorithm>
 #include <filesystem>
@@ -593,3 +594,19 @@ void WriteAudioFilterComponent(const AudioReverbZoneDescription& zone, int64_t g
     out.Float("m_LFReference", zone.LFReference);
     out.Int("m_RoomLF", zone.roomLF);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kAudioClipList[] = {
+    {"file", "file", "the sound file, relative to the description"},
+    {"path", "resource path", "the name scripts load it by"},
+    {"loadType", "one of \"decompressOnLoad\", \"compressedInMemory\", \"streaming\"",
+     "how the sound is held in memory"},
+    {"preload", "boolean", "load with the scene"},
+    {"loadInBackground", "boolean", "load on a background thread"},
+    {"3D", "boolean", "a 3D sound"},
+};
+} // namespace
+const KeyTable KeyTables::kAudioClip = {"audio clip", "an entry of \"audioClips\"", kAudioClipList,
+                                        std::size(kAudioClipList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include <iterator>
 
 #include <cmath>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -262,3 +263,21 @@ void WriteBillboardRendererComponent(const GameDescription& game, const Billboar
     else
         out.PPtr("BillboardAsset", "m_Billboard", resourcesFileIndex, BillboardAssetPathID(game, size_t(index)));
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kBillboardList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"width", "number", "width"},
+    {"bottom", "number", "bottom offset"},
+    {"height", "number", "height"},
+    {"imageTexCoords", "array of [x, y, w, h]", "images in the atlas"},
+    {"rotated", "array of booleans", "which images are rotated"},
+    {"vertices", "array of [x, y]", "outline vertices"},
+    {"indices", "array of integers", "outline triangles"},
+    {"material", "string", "the material's resource path"},
+};
+} // namespace
+const KeyTable KeyTables::kBillboard = {"billboard", "an entry of \"billboards\"", kBillboardList,
+                                        std::size(kBillboardList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ClothWriters.h"
+#include <iterator>
 
 #include <limits>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -218,3 +219,14 @@ void WriteClothComponent(const ClothDescription& cloth, const SceneDescription& 
         out.End();
     });
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kClothCoefficientList[] = {
+    {"maxDistance", "number", "farthest a vertex moves from its skinned place"},
+    {"collisionSphereDistance", "number", "collision sphere distance"},
+};
+} // namespace
+const KeyTable KeyTables::kClothCoefficient = {"cloth coefficient", "an entry of \"coefficients\"",
+                                               kClothCoefficientList, std::size(kClothCoefficientList)};

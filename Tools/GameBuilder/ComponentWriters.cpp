@@ -60,10 +60,12 @@ namespace
 // file's index, the game object's path ID and the builder, or the write context, the record and
 // the builder.
 template<class Record, class Read, class Write>
-ComponentWriter Row(const char* type, int classID, int16_t version, bool single, Read read, Write write)
+ComponentWriter Row(const char* type, const KeyTable& keys, int classID, int16_t version, bool single, Read read,
+                    Write write)
 {
     return {
         type,
+        &keys,
         classID,
         version,
         single,
@@ -102,18 +104,19 @@ ComponentWriter Checked(ComponentWriter row, void (*check)(const GameObjectDescr
 
 // The kinds that store only their enabled flag.
 template<bool (*Read)(const json&, const Place&), void (*Write)(bool, int64_t, ObjectDataBuilder&)>
-ComponentWriter EnabledRow(const char* type, int classID)
+ComponentWriter EnabledRow(const char* type, const KeyTable& keys, int classID)
 {
     return Row<bool>(
-        type, classID, 1, true,
+        type, keys, classID, 1, true,
         [](const json& component, const Place& place, bool& enabled) { enabled = Read(component, place); }, Write);
 }
 
 // The built-in audio filter kinds and the reverb zone, stored alike.
-template<class Record> ComponentWriter AudioFilterRow(const char* type, int classID, int16_t version)
+template<class Record>
+ComponentWriter AudioFilterRow(const char* type, const KeyTable& keys, int classID, int16_t version)
 {
     return Row<Record>(
-        type, classID, version, true,
+        type, keys, classID, version, true,
         [](const json& component, const Place& place, Record& filter) {
             ReadAudioFilterComponent(component, place, filter);
         },
@@ -172,10 +175,10 @@ void WriteLensFlareRow(const ComponentWriteContext& context, const LensFlareDesc
     WriteLensFlareComponent(lensFlare, context.gameObject, flare, out);
 }
 
-template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version)
+template<int ClassID> ComponentWriter JointRow(const char* type, const KeyTable& keys, int16_t version)
 {
     return Row<JointDescription>(
-        type, ClassID, version, false,
+        type, keys, ClassID, version, false,
         [](const json& component, const Place& place, JointDescription& joint) {
             ReadJointComponent(component, place, ClassID, joint);
         },
@@ -184,10 +187,10 @@ template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version
         });
 }
 
-template<int ClassID> ComponentWriter Joint2DRow(const char* type, int16_t version)
+template<int ClassID> ComponentWriter Joint2DRow(const char* type, const KeyTable& keys, int16_t version)
 {
     return Row<Joint2DDescription>(
-        type, ClassID, version, false,
+        type, keys, ClassID, version, false,
         [](const json& component, const Place& place, Joint2DDescription& joint) {
             ReadJoint2DComponent(component, place, ClassID, joint);
         },
@@ -197,10 +200,10 @@ template<int ClassID> ComponentWriter Joint2DRow(const char* type, int16_t versi
 }
 
 // A game object has at most one 2D effector, of any kind: its colliders use that one.
-template<int ClassID> ComponentWriter Effector2DRow(const char* type)
+template<int ClassID> ComponentWriter Effector2DRow(const char* type, const KeyTable& keys)
 {
     return Checked(Row<Effector2DDescription>(
-                       type, ClassID, 1, true,
+                       type, keys, ClassID, 1, true,
                        [](const json& component, const Place& place, Effector2DDescription& effector) {
                            ReadEffector2DComponent(component, place, ClassID, effector);
                        },
@@ -213,10 +216,10 @@ template<int ClassID> ComponentWriter Effector2DRow(const char* type)
 
 // The box, circle (stored version 2), edge and polygon colliders of 2D physics; an object may have
 // several.
-template<int Kind> ComponentWriter Collider2DRow(const char* type, int classID)
+template<int Kind> ComponentWriter Collider2DRow(const char* type, const KeyTable& keys, int classID)
 {
     return Row<Collider2DDescription>(
-        type, classID, Kind >= 2 ? int16_t(1) : int16_t(2), false,
+        type, keys, classID, Kind >= 2 ? int16_t(1) : int16_t(2), false,
         [](const json& component, const Place& place, const GameDescription& game, Collider2DDescription& collider) {
             ReadCollider2DComponent(component, place, game, Kind, collider);
         },
@@ -227,10 +230,11 @@ template<int Kind> ComponentWriter Collider2DRow(const char* type, int classID)
 }
 
 // The box, sphere and capsule colliders; an object may have several.
-template<int Kind> ComponentWriter PrimitiveColliderRow(const char* type, int classID, int16_t version)
+template<int Kind>
+ComponentWriter PrimitiveColliderRow(const char* type, const KeyTable& keys, int classID, int16_t version)
 {
     return Row<PrimitiveColliderDescription>(
-        type, classID, version, false,
+        type, keys, classID, version, false,
         [](const json& component, const Place& place, const GameDescription& game,
            PrimitiveColliderDescription& collider) {
             ReadPrimitiveColliderComponent(component, place, game, Kind, collider);
@@ -239,11 +243,11 @@ template<int Kind> ComponentWriter PrimitiveColliderRow(const char* type, int cl
 }
 
 // The ellipsoid and the mesh emitter share their record; an object has one of them.
-template<bool Ellipsoid> ComponentWriter LegacyEmitterRow(const char* type, int classID)
+template<bool Ellipsoid> ComponentWriter LegacyEmitterRow(const char* type, const KeyTable& keys, int classID)
 {
     return Checked(
         Row<LegacyEmitterDescription>(
-            type, classID, 2, true,
+            type, keys, classID, 2, true,
             [](const json& component, const Place& place, const GameDescription& game,
                LegacyEmitterDescription& emitter) {
                 ReadLegacyEmitterComponent(component, place, game, Ellipsoid, emitter);
@@ -300,35 +304,36 @@ void WriteParticleSystemRendererRow(const ComponentWriteContext& context,
 
 const std::vector<ComponentWriter> kComponentWriters = {
     Row<LightComponentDescription>(
-        "Light", kClassIDLight, 6, false,
+        "Light", KeyTables::kLight, kClassIDLight, 6, false,
         [](const json& component, const Place& place, const GameDescription& game, LightComponentDescription& light) {
             ReadLightComponent(component, place, game.textures, light);
         },
         WriteLightRow),
-    EnabledRow<ReadLightProbeGroupComponent, WriteLightProbeGroupComponent>("LightProbeGroup", kClassIDLightProbeGroup),
+    EnabledRow<ReadLightProbeGroupComponent, WriteLightProbeGroupComponent>(
+        "LightProbeGroup", KeyTables::kLightProbeGroup, kClassIDLightProbeGroup),
     Row<LensFlareDescription>(
-        "LensFlare", kClassIDLensFlare, 1, false,
+        "LensFlare", KeyTables::kLensFlare, kClassIDLensFlare, 1, false,
         [](const json& component, const Place& place, const ComponentReadContext& context,
            LensFlareDescription& lensFlare) {
             ReadLensFlareComponent(component, place, context.scene.flares, lensFlare);
         },
         WriteLensFlareRow),
-    Row<HaloDescription>("Halo", kClassIDHalo, 1, false, ReadHaloComponent, WriteHaloComponent),
-    EnabledRow<ReadFlareLayerComponent, WriteFlareLayerComponent>("FlareLayer", kClassIDFlareLayer),
-    Row<OcclusionPortalDescription>("OcclusionPortal", kClassIDOcclusionPortal, 1, true, ReadOcclusionPortalComponent,
-                                    WriteOcclusionPortal),
-    Row<ProjectorComponentDescription>("Projector", kClassIDProjector, 1, false, ReadProjectorComponent,
-                                       [](const ComponentWriteContext& context,
-                                          const ProjectorComponentDescription& projector, ObjectDataBuilder& out) {
-                                           const MaterialReference& material = projector.materialTarget;
-                                           const int32_t materialFile =
-                                               material.pathID == 0
-                                                   ? 0
-                                                   : context.ExternalFileIndex(MaterialFileName(material));
-                                           WriteProjectorComponent(projector, materialFile, context.gameObject, out);
-                                       }),
+    Row<HaloDescription>("Halo", KeyTables::kHalo, kClassIDHalo, 1, false, ReadHaloComponent, WriteHaloComponent),
+    EnabledRow<ReadFlareLayerComponent, WriteFlareLayerComponent>("FlareLayer", KeyTables::kFlareLayer,
+                                                                  kClassIDFlareLayer),
+    Row<OcclusionPortalDescription>("OcclusionPortal", KeyTables::kOcclusionPortal, kClassIDOcclusionPortal, 1, true,
+                                    ReadOcclusionPortalComponent, WriteOcclusionPortal),
+    Row<ProjectorComponentDescription>(
+        "Projector", KeyTables::kProjector, kClassIDProjector, 1, false, ReadProjectorComponent,
+        [](const ComponentWriteContext& context, const ProjectorComponentDescription& projector,
+           ObjectDataBuilder& out) {
+            const MaterialReference& material = projector.materialTarget;
+            const int32_t materialFile =
+                material.pathID == 0 ? 0 : context.ExternalFileIndex(MaterialFileName(material));
+            WriteProjectorComponent(projector, materialFile, context.gameObject, out);
+        }),
     Row<MeshFilterDescription>(
-        "MeshFilter", kClassIDMeshFilter, 1, true,
+        "MeshFilter", KeyTables::kMeshFilter, kClassIDMeshFilter, 1, true,
         [](const json& component, const Place& place, const GameDescription& game, MeshFilterDescription& filter) {
             ReadMeshFilterComponent(component, place, filter);
             filter.target = ResolveMeshReference(game, filter, place);
@@ -337,7 +342,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
             WriteMeshFilterComponent(filter.target, MeshFileIndex(context, filter.target), context.gameObject, out);
         }),
     Row<MeshRendererDescription>(
-        "MeshRenderer", kClassIDMeshRenderer, 1, true,
+        "MeshRenderer", KeyTables::kMeshRenderer, kClassIDMeshRenderer, 1, true,
         [](const json& component, const Place& place, const GameDescription& game, MeshRendererDescription& renderer) {
             ReadMeshRendererComponent(component, place, renderer);
             ResolveRendererReferences(game, renderer, place);
@@ -347,91 +352,96 @@ const std::vector<ComponentWriter> kComponentWriters = {
                                        context.gameObject, out);
         }),
     Row<SpriteRendererDescription>(
-        "SpriteRenderer", kClassIDSpriteRenderer, 1, false, ReadSpriteRendererComponent,
+        "SpriteRenderer", KeyTables::kSpriteRenderer, kClassIDSpriteRenderer, 1, false, ReadSpriteRendererComponent,
         [](const ComponentWriteContext& context, const SpriteRendererDescription& renderer, ObjectDataBuilder& out) {
             WriteSpriteRenderer(context.game, renderer, context.gameObject, context.resourcesFileIndex,
                                 MaterialFileIndices(context, renderer.materialTargets), out);
         }),
-    Row<SkinnedMeshRendererDescription>(
-        "SkinnedMeshRenderer", kClassIDSkinnedMeshRenderer, 2, false, ReadSkinnedMeshRendererComponent,
-        [](const ComponentWriteContext& context, const SkinnedMeshRendererDescription& renderer,
-           ObjectDataBuilder& out) {
-            WriteSkinnedMeshRenderer(context.game, renderer, context.gameObject, context.layout.gameObjects,
-                                     context.resourcesFileIndex, MaterialFileIndices(context, renderer.materialTargets),
-                                     out);
-        }),
-    Row<ReflectionProbeDescription>("ReflectionProbe", kClassIDReflectionProbe, 2, false, ReadReflectionProbeComponent,
-                                    WriteReflectionProbeComponent),
+    Row<SkinnedMeshRendererDescription>("SkinnedMeshRenderer", KeyTables::kSkinnedMeshRenderer,
+                                        kClassIDSkinnedMeshRenderer, 2, false, ReadSkinnedMeshRendererComponent,
+                                        [](const ComponentWriteContext& context,
+                                           const SkinnedMeshRendererDescription& renderer, ObjectDataBuilder& out) {
+                                            WriteSkinnedMeshRenderer(
+                                                context.game, renderer, context.gameObject, context.layout.gameObjects,
+                                                context.resourcesFileIndex,
+                                                MaterialFileIndices(context, renderer.materialTargets), out);
+                                        }),
+    Row<ReflectionProbeDescription>("ReflectionProbe", KeyTables::kReflectionProbe, kClassIDReflectionProbe, 2, false,
+                                    ReadReflectionProbeComponent, WriteReflectionProbeComponent),
     Row<LineRendererDescription>(
-        "LineRenderer", kClassIDLineRenderer, 1, true, ReadLineRendererComponent,
+        "LineRenderer", KeyTables::kLineRenderer, kClassIDLineRenderer, 1, true, ReadLineRendererComponent,
         [](const ComponentWriteContext& context, const LineRendererDescription& line, ObjectDataBuilder& out) {
             WriteLineRendererComponent(line, MaterialFileIndices(context, line.materialTargets), context.gameObject,
                                        out);
         }),
     Row<TrailRendererDescription>(
-        "TrailRenderer", kClassIDTrailRenderer, 1, true, ReadTrailRendererComponent,
+        "TrailRenderer", KeyTables::kTrailRenderer, kClassIDTrailRenderer, 1, true, ReadTrailRendererComponent,
         [](const ComponentWriteContext& context, const TrailRendererDescription& trail, ObjectDataBuilder& out) {
             WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.materialTargets), context.gameObject,
                                         out);
         }),
-    Row<LODGroupDescription>("LODGroup", kClassIDLODGroup, 1, true, ReadLODGroupComponent, WriteLODGroupRow),
-    Row<BillboardRendererDescription>(
-        "BillboardRenderer", kClassIDBillboardRenderer, 1, true, ReadBillboardRendererComponent,
-        [](const ComponentWriteContext& context, const BillboardRendererDescription& billboard,
-           ObjectDataBuilder& out) {
-            WriteBillboardRendererComponent(context.game, billboard,
-                                            MaterialFileIndices(context, billboard.materialTargets),
-                                            context.resourcesFileIndex, context.gameObject, out);
-        }),
-    Row<RigidbodyDescription>("Rigidbody", kClassIDRigidbody, 2, true, ReadRigidbodyComponent, WriteRigidbodyComponent),
-    PrimitiveColliderRow<0>("BoxCollider", kClassIDBoxCollider, 2),
-    PrimitiveColliderRow<1>("SphereCollider", kClassIDSphereCollider, 2),
-    PrimitiveColliderRow<2>("CapsuleCollider", kClassIDCapsuleCollider, 1),
+    Row<LODGroupDescription>("LODGroup", KeyTables::kLODGroup, kClassIDLODGroup, 1, true, ReadLODGroupComponent,
+                             WriteLODGroupRow),
+    Row<BillboardRendererDescription>("BillboardRenderer", KeyTables::kBillboardRenderer, kClassIDBillboardRenderer, 1,
+                                      true, ReadBillboardRendererComponent,
+                                      [](const ComponentWriteContext& context,
+                                         const BillboardRendererDescription& billboard, ObjectDataBuilder& out) {
+                                          WriteBillboardRendererComponent(
+                                              context.game, billboard,
+                                              MaterialFileIndices(context, billboard.materialTargets),
+                                              context.resourcesFileIndex, context.gameObject, out);
+                                      }),
+    Row<RigidbodyDescription>("Rigidbody", KeyTables::kRigidbody, kClassIDRigidbody, 2, true, ReadRigidbodyComponent,
+                              WriteRigidbodyComponent),
+    PrimitiveColliderRow<0>("BoxCollider", KeyTables::kBoxCollider, kClassIDBoxCollider, 2),
+    PrimitiveColliderRow<1>("SphereCollider", KeyTables::kSphereCollider, kClassIDSphereCollider, 2),
+    PrimitiveColliderRow<2>("CapsuleCollider", KeyTables::kCapsuleCollider, kClassIDCapsuleCollider, 1),
     Row<MeshColliderDescription>(
-        "MeshCollider", kClassIDMeshCollider, 2, false, ReadMeshColliderComponent,
+        "MeshCollider", KeyTables::kMeshCollider, kClassIDMeshCollider, 2, false, ReadMeshColliderComponent,
         [](const ComponentWriteContext& context, const MeshColliderDescription& collider, ObjectDataBuilder& out) {
             const int32_t meshFile = MeshFileIndex(context, {collider.meshBuiltin, collider.meshPathID});
             WriteMeshColliderComponent(context.game, collider, context.resourcesFileIndex, meshFile, context.gameObject,
                                        out);
         }),
-    Row<TerrainComponentDescription>("Terrain", kClassIDTerrain, 3, true, ReadTerrainComponent, WriteTerrainComponent),
-    Row<TerrainColliderDescription>("TerrainCollider", kClassIDTerrainCollider, 1, true, ReadTerrainColliderComponent,
-                                    WriteTerrainColliderComponent),
-    Row<ConstantForceDescription>("ConstantForce", kClassIDConstantForce, 1, true, ReadConstantForceComponent,
-                                  WriteConstantForceComponent),
-    Row<Rigidbody2DDescription>("Rigidbody2D", kClassIDRigidbody2D, 1, true, ReadRigidbody2DComponent,
-                                WriteRigidbody2DComponent),
-    Collider2DRow<0>("BoxCollider2D", kClassIDBoxCollider2D),
-    Collider2DRow<1>("CircleCollider2D", kClassIDCircleCollider2D),
-    Collider2DRow<2>("EdgeCollider2D", kClassIDEdgeCollider2D),
-    Collider2DRow<3>("PolygonCollider2D", kClassIDPolygonCollider2D),
-    Row<ConstantForce2DDescription>("ConstantForce2D", kClassIDConstantForce2D, 1, true, ReadConstantForce2DComponent,
-                                    WriteConstantForce2DComponent),
-    Joint2DRow<kClassIDSpringJoint2D>("SpringJoint2D", 1),
-    Joint2DRow<kClassIDDistanceJoint2D>("DistanceJoint2D", 1),
-    Joint2DRow<kClassIDHingeJoint2D>("HingeJoint2D", 1),
-    Joint2DRow<kClassIDSliderJoint2D>("SliderJoint2D", 2),
-    Joint2DRow<kClassIDWheelJoint2D>("WheelJoint2D", 1),
-    Effector2DRow<kClassIDAreaEffector2D>("AreaEffector2D"),
-    Effector2DRow<kClassIDPointEffector2D>("PointEffector2D"),
-    Effector2DRow<kClassIDPlatformEffector2D>("PlatformEffector2D"),
-    Effector2DRow<kClassIDSurfaceEffector2D>("SurfaceEffector2D"),
-    Row<NavMeshAgentDescription>("NavMeshAgent", kClassIDNavMeshAgent, 1, true, ReadNavMeshAgentComponent,
-                                 WriteNavMeshAgentComponent),
-    Row<NavMeshObstacleDescription>("NavMeshObstacle", kClassIDNavMeshObstacle, 3, true, ReadNavMeshObstacleComponent,
-                                    WriteNavMeshObstacleComponent),
+    Row<TerrainComponentDescription>("Terrain", KeyTables::kTerrainComponent, kClassIDTerrain, 3, true,
+                                     ReadTerrainComponent, WriteTerrainComponent),
+    Row<TerrainColliderDescription>("TerrainCollider", KeyTables::kTerrainCollider, kClassIDTerrainCollider, 1, true,
+                                    ReadTerrainColliderComponent, WriteTerrainColliderComponent),
+    Row<ConstantForceDescription>("ConstantForce", KeyTables::kConstantForce, kClassIDConstantForce, 1, true,
+                                  ReadConstantForceComponent, WriteConstantForceComponent),
+    Row<Rigidbody2DDescription>("Rigidbody2D", KeyTables::kRigidbody2D, kClassIDRigidbody2D, 1, true,
+                                ReadRigidbody2DComponent, WriteRigidbody2DComponent),
+    Collider2DRow<0>("BoxCollider2D", KeyTables::kBoxCollider2D, kClassIDBoxCollider2D),
+    Collider2DRow<1>("CircleCollider2D", KeyTables::kCircleCollider2D, kClassIDCircleCollider2D),
+    Collider2DRow<2>("EdgeCollider2D", KeyTables::kEdgeCollider2D, kClassIDEdgeCollider2D),
+    Collider2DRow<3>("PolygonCollider2D", KeyTables::kPolygonCollider2D, kClassIDPolygonCollider2D),
+    Row<ConstantForce2DDescription>("ConstantForce2D", KeyTables::kConstantForce2D, kClassIDConstantForce2D, 1, true,
+                                    ReadConstantForce2DComponent, WriteConstantForce2DComponent),
+    Joint2DRow<kClassIDSpringJoint2D>("SpringJoint2D", KeyTables::kSpringJoint2D, 1),
+    Joint2DRow<kClassIDDistanceJoint2D>("DistanceJoint2D", KeyTables::kDistanceJoint2D, 1),
+    Joint2DRow<kClassIDHingeJoint2D>("HingeJoint2D", KeyTables::kHingeJoint2D, 1),
+    Joint2DRow<kClassIDSliderJoint2D>("SliderJoint2D", KeyTables::kSliderJoint2D, 2),
+    Joint2DRow<kClassIDWheelJoint2D>("WheelJoint2D", KeyTables::kWheelJoint2D, 1),
+    Effector2DRow<kClassIDAreaEffector2D>("AreaEffector2D", KeyTables::kAreaEffector2D),
+    Effector2DRow<kClassIDPointEffector2D>("PointEffector2D", KeyTables::kPointEffector2D),
+    Effector2DRow<kClassIDPlatformEffector2D>("PlatformEffector2D", KeyTables::kPlatformEffector2D),
+    Effector2DRow<kClassIDSurfaceEffector2D>("SurfaceEffector2D", KeyTables::kSurfaceEffector2D),
+    Row<NavMeshAgentDescription>("NavMeshAgent", KeyTables::kNavMeshAgent, kClassIDNavMeshAgent, 1, true,
+                                 ReadNavMeshAgentComponent, WriteNavMeshAgentComponent),
+    Row<NavMeshObstacleDescription>("NavMeshObstacle", KeyTables::kNavMeshObstacle, kClassIDNavMeshObstacle, 3, true,
+                                    ReadNavMeshObstacleComponent, WriteNavMeshObstacleComponent),
     Row<NetworkViewDescription>(
-        "NetworkView", kClassIDNetworkView, 1, true, ReadNetworkViewComponent,
+        "NetworkView", KeyTables::kNetworkView, kClassIDNetworkView, 1, true, ReadNetworkViewComponent,
         [](const ComponentWriteContext& context, const NetworkViewDescription&, ObjectDataBuilder& out) {
             WriteNetworkViewComponent(context.scene, context.layout, context.object, context.gameObject, out);
         }),
     Row<OffMeshLinkDescription>(
-        "OffMeshLink", kClassIDOffMeshLink, 3, true, ReadOffMeshLinkComponent,
+        "OffMeshLink", KeyTables::kOffMeshLink, kClassIDOffMeshLink, 3, true, ReadOffMeshLinkComponent,
         [](const ComponentWriteContext& context, const OffMeshLinkDescription& link, ObjectDataBuilder& out) {
             WriteOffMeshLinkComponent(link, context.scene, context.layout, context.gameObject, out);
         }),
     Row<ParticleSystemDescription>(
-        "ParticleSystem", kClassIDParticleSystem, 1, true,
+        "ParticleSystem", KeyTables::kParticleSystem, kClassIDParticleSystem, 1, true,
         [](const json& component, const Place& place, const GameDescription& game, ParticleSystemDescription& system) {
             ReadParticleSystemComponent(component, place, system);
             MeshFilterDescription shapeMesh;
@@ -439,81 +449,95 @@ const std::vector<ComponentWriter> kComponentWriters = {
             system.shapeMeshTarget = ResolveMeshReference(game, shapeMesh, place.Inside("'ShapeModule'"));
         },
         WriteParticleSystemRow),
-    Row<ParticleSystemRendererDescription>("ParticleSystemRenderer", kClassIDParticleSystemRenderer, 1, true,
-                                           ReadParticleSystemRendererComponent, WriteParticleSystemRendererRow),
-    LegacyEmitterRow<true>("EllipsoidParticleEmitter", kClassIDEllipsoidParticleEmitter),
-    LegacyEmitterRow<false>("MeshParticleEmitter", kClassIDMeshParticleEmitter),
-    Row<ParticleAnimatorDescription>("ParticleAnimator", kClassIDParticleAnimator, 1, true,
-                                     ReadParticleAnimatorComponent, WriteParticleAnimatorComponent),
+    Row<ParticleSystemRendererDescription>("ParticleSystemRenderer", KeyTables::kParticleSystemRenderer,
+                                           kClassIDParticleSystemRenderer, 1, true, ReadParticleSystemRendererComponent,
+                                           WriteParticleSystemRendererRow),
+    LegacyEmitterRow<true>("EllipsoidParticleEmitter", KeyTables::kEllipsoidParticleEmitter,
+                           kClassIDEllipsoidParticleEmitter),
+    LegacyEmitterRow<false>("MeshParticleEmitter", KeyTables::kMeshParticleEmitter, kClassIDMeshParticleEmitter),
+    Row<ParticleAnimatorDescription>("ParticleAnimator", KeyTables::kParticleAnimator, kClassIDParticleAnimator, 1,
+                                     true, ReadParticleAnimatorComponent, WriteParticleAnimatorComponent),
     Row<LegacyParticleRendererDescription>(
-        "ParticleRenderer", kClassIDParticleRenderer, 2, true, ReadLegacyParticleRendererComponent,
+        "ParticleRenderer", KeyTables::kLegacyParticleRenderer, kClassIDParticleRenderer, 2, true,
+        ReadLegacyParticleRendererComponent,
         [](const ComponentWriteContext& context, const LegacyParticleRendererDescription& renderer,
            ObjectDataBuilder& out) {
             WriteLegacyParticleRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
                                                  context.gameObject, out);
         }),
-    Row<WorldParticleColliderDescription>("WorldParticleCollider", kClassIDWorldParticleCollider, 1, true,
-                                          ReadWorldParticleColliderComponent, WriteWorldParticleColliderComponent),
+    Row<WorldParticleColliderDescription>("WorldParticleCollider", KeyTables::kWorldParticleCollider,
+                                          kClassIDWorldParticleCollider, 1, true, ReadWorldParticleColliderComponent,
+                                          WriteWorldParticleColliderComponent),
     Row<CanvasDescription>(
-        "Canvas", kClassIDCanvas, 2, true, ReadCanvasComponent,
+        "Canvas", KeyTables::kCanvas, kClassIDCanvas, 2, true, ReadCanvasComponent,
         [](const ComponentWriteContext& context, const CanvasDescription& canvas, ObjectDataBuilder& out) {
             WriteCanvasComponent(canvas, context.scene, context.layout, context.gameObject, out);
         }),
-    Row<CanvasGroupDescription>("CanvasGroup", kClassIDCanvasGroup, 1, true, ReadCanvasGroupComponent,
-                                WriteCanvasGroupComponent),
+    Row<CanvasGroupDescription>("CanvasGroup", KeyTables::kCanvasGroup, kClassIDCanvasGroup, 1, true,
+                                ReadCanvasGroupComponent, WriteCanvasGroupComponent),
     Row<bool>(
-        "CanvasRenderer", kClassIDCanvasRenderer, 1, true,
+        "CanvasRenderer", KeyTables::kCanvasRenderer, kClassIDCanvasRenderer, 1, true,
         [](const json& component, const Place& place, bool&) { ReadCanvasRendererComponent(component, place); },
         [](bool, int64_t gameObject, ObjectDataBuilder& out) { WriteCanvasRendererComponent(gameObject, out); }),
-    Row<WindZoneDescription>("WindZone", kClassIDWindZone, 1, true, ReadWindZoneComponent, WriteWindZoneComponent),
+    Row<WindZoneDescription>("WindZone", KeyTables::kWindZone, kClassIDWindZone, 1, true, ReadWindZoneComponent,
+                             WriteWindZoneComponent),
     // A tree prefab's wind: an index into the game's tree winds, -1 for none.
     Row<int>(
-        "Tree", kClassIDTree, 1, true,
+        "Tree", KeyTables::kTreeComponent, kClassIDTree, 1, true,
         [](const json& component, const Place& place, const GameDescription& game, int& wind) {
             wind = ReadTreeComponent(component, place, game);
         },
         WriteTreeComponent),
-    Row<AudioSourceDescription>("AudioSource", kClassIDAudioSource, 4, true, ReadAudioSourceComponent,
-                                WriteAudioSourceComponent),
-    EnabledRow<ReadAudioListenerComponent, WriteAudioListenerComponent>("AudioListener", kClassIDAudioListener),
-    AudioFilterRow<AudioLowPassFilterDescription>("AudioLowPassFilter", kClassIDAudioLowPassFilter, 3),
-    AudioFilterRow<AudioHighPassFilterDescription>("AudioHighPassFilter", kClassIDAudioHighPassFilter, 1),
-    AudioFilterRow<AudioEchoFilterDescription>("AudioEchoFilter", kClassIDAudioEchoFilter, 1),
-    AudioFilterRow<AudioDistortionFilterDescription>("AudioDistortionFilter", kClassIDAudioDistortionFilter, 1),
-    AudioFilterRow<AudioChorusFilterDescription>("AudioChorusFilter", kClassIDAudioChorusFilter, 1),
-    AudioFilterRow<AudioReverbFilterDescription>("AudioReverbFilter", kClassIDAudioReverbFilter, 1),
+    Row<AudioSourceDescription>("AudioSource", KeyTables::kAudioSource, kClassIDAudioSource, 4, true,
+                                ReadAudioSourceComponent, WriteAudioSourceComponent),
+    EnabledRow<ReadAudioListenerComponent, WriteAudioListenerComponent>("AudioListener", KeyTables::kAudioListener,
+                                                                        kClassIDAudioListener),
+    AudioFilterRow<AudioLowPassFilterDescription>("AudioLowPassFilter", KeyTables::kAudioLowPassFilter,
+                                                  kClassIDAudioLowPassFilter, 3),
+    AudioFilterRow<AudioHighPassFilterDescription>("AudioHighPassFilter", KeyTables::kAudioHighPassFilter,
+                                                   kClassIDAudioHighPassFilter, 1),
+    AudioFilterRow<AudioEchoFilterDescription>("AudioEchoFilter", KeyTables::kAudioEchoFilter, kClassIDAudioEchoFilter,
+                                               1),
+    AudioFilterRow<AudioDistortionFilterDescription>("AudioDistortionFilter", KeyTables::kAudioDistortionFilter,
+                                                     kClassIDAudioDistortionFilter, 1),
+    AudioFilterRow<AudioChorusFilterDescription>("AudioChorusFilter", KeyTables::kAudioChorusFilter,
+                                                 kClassIDAudioChorusFilter, 1),
+    AudioFilterRow<AudioReverbFilterDescription>("AudioReverbFilter", KeyTables::kAudioReverbFilter,
+                                                 kClassIDAudioReverbFilter, 1),
     Row<TextMeshDescription>(
-        "TextMesh", kClassIDTextMesh, 3, true, ReadTextMeshComponent,
+        "TextMesh", KeyTables::kTextMesh, kClassIDTextMesh, 3, true, ReadTextMeshComponent,
         [](const ComponentWriteContext& context, const TextMeshDescription& textMesh, ObjectDataBuilder& out) {
             WriteTextMeshComponent(context.game, textMesh, context.gameObject, context.resourcesFileIndex, out);
         }),
-    Row<AnimationComponentDescription>("Animation", kClassIDAnimation, 3, true, ReadAnimationComponent,
-                                       WriteAnimationComponent),
-    Row<AnimatorComponentDescription>("Animator", kClassIDAnimator, 3, true, ReadAnimatorComponent,
-                                      WriteAnimatorComponent),
-    JointRow<kClassIDFixedJoint>("FixedJoint", 1),
-    JointRow<kClassIDHingeJoint>("HingeJoint", 1),
-    JointRow<kClassIDSpringJoint>("SpringJoint", 1),
-    JointRow<kClassIDConfigurableJoint>("ConfigurableJoint", 2),
-    JointRow<kClassIDCharacterJoint>("CharacterJoint", 2),
-    Row<CharacterControllerDescription>("CharacterController", kClassIDCharacterController, 2, true,
-                                        ReadCharacterControllerComponent, WriteCharacterControllerComponent),
-    AudioFilterRow<AudioReverbZoneDescription>("AudioReverbZone", kClassIDAudioReverbZone, 1),
-    EnabledRow<ReadGUILayerComponent, WriteGUILayerComponent>("GUILayer", kClassIDGUILayer),
+    Row<AnimationComponentDescription>("Animation", KeyTables::kAnimation, kClassIDAnimation, 3, true,
+                                       ReadAnimationComponent, WriteAnimationComponent),
+    Row<AnimatorComponentDescription>("Animator", KeyTables::kAnimator, kClassIDAnimator, 3, true,
+                                      ReadAnimatorComponent, WriteAnimatorComponent),
+    JointRow<kClassIDFixedJoint>("FixedJoint", KeyTables::kFixedJoint, 1),
+    JointRow<kClassIDHingeJoint>("HingeJoint", KeyTables::kHingeJoint, 1),
+    JointRow<kClassIDSpringJoint>("SpringJoint", KeyTables::kSpringJoint, 1),
+    JointRow<kClassIDConfigurableJoint>("ConfigurableJoint", KeyTables::kConfigurableJoint, 2),
+    JointRow<kClassIDCharacterJoint>("CharacterJoint", KeyTables::kCharacterJoint, 2),
+    Row<CharacterControllerDescription>("CharacterController", KeyTables::kCharacterController,
+                                        kClassIDCharacterController, 2, true, ReadCharacterControllerComponent,
+                                        WriteCharacterControllerComponent),
+    AudioFilterRow<AudioReverbZoneDescription>("AudioReverbZone", KeyTables::kAudioReverbZone, kClassIDAudioReverbZone,
+                                               1),
+    EnabledRow<ReadGUILayerComponent, WriteGUILayerComponent>("GUILayer", KeyTables::kGUILayer, kClassIDGUILayer),
     Row<GUITextDescription>(
-        "GUIText", kClassIDGUIText, 3, true, ReadGUITextComponent,
+        "GUIText", KeyTables::kGUIText, kClassIDGUIText, 3, true, ReadGUITextComponent,
         [](const ComponentWriteContext& context, const GUITextDescription& text, ObjectDataBuilder& out) {
             WriteGUITextComponent(context.game, text, context.gameObject, context.resourcesFileIndex, out);
         }),
     Row<GUITextureDescription>(
-        "GUITexture", kClassIDGUITexture, 1, true, ReadGUITextureComponent,
+        "GUITexture", KeyTables::kGUITexture, kClassIDGUITexture, 1, true, ReadGUITextureComponent,
         [](const ComponentWriteContext& context, const GUITextureDescription& texture, ObjectDataBuilder& out) {
             WriteGUITextureComponent(context.game, texture, context.gameObject, context.resourcesFileIndex, out);
         }),
-    Row<WheelColliderDescription>("WheelCollider", kClassIDWheelCollider, 1, true, ReadWheelColliderComponent,
-                                  WriteWheelColliderComponent),
+    Row<WheelColliderDescription>("WheelCollider", KeyTables::kWheelCollider, kClassIDWheelCollider, 1, true,
+                                  ReadWheelColliderComponent, WriteWheelColliderComponent),
     Row<ClothDescription>(
-        "Cloth", kClassIDCloth, 1, true, ReadClothComponent,
+        "Cloth", KeyTables::kCloth, kClassIDCloth, 1, true, ReadClothComponent,
         [](const ComponentWriteContext& context, const ClothDescription& cloth, ObjectDataBuilder& out) {
             WriteClothComponent(cloth, context.scene, context.layout, context.gameObject, out);
         }),

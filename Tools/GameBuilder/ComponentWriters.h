@@ -2,8 +2,9 @@
 // The table of the component kinds the builder puts on game objects besides the transform, the
 // camera and the scripts: how each is read from a game object's "components" and written into its
 // scene's file. A new kind of component is its record, its reader and writer, and a new row of
-// the table; the objects hold its records (ComponentRecords.h), and the reader, the scene layout
-// and the scene writer follow the table.
+// the table (type, key table, class ID, reader, writer); the objects hold its records
+// (ComponentRecords.h), and the reader, the scene layout, the scene writer and the key reference
+// follow the table.
 //
 // A game object lists its components in the table's order after the transform, the camera and
 // the scripts; their path IDs come kind by kind in the table's order after every camera.
@@ -16,6 +17,7 @@
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/KeyTable.h"
 #include "Tools/GameBuilder/SceneLayout.h"
 
 class ObjectDataBuilder;
@@ -49,9 +51,12 @@ struct ComponentWriteContext
 struct ComponentWriter
 {
     const char* type; // the "type" of the JSON component and the stored class's name
-    int classID;      // the stored object's class ID
-    int16_t version;  // the stored object's version
-    bool single;      // a game object has at most one
+    // The keys the component accepts: its reader checks them, and the key reference lists the
+    // table among the components' in the rows' order.
+    const KeyTable* keys;
+    int classID;     // the stored object's class ID
+    int16_t version; // the stored object's version
+    bool single;     // a game object has at most one
     // Reads one component (checked; failures name the place) and adds its record to the object.
     std::function<void(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                        const ComponentReadContext& context, GameObjectDescription& object)>

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/FlareWriters.h"
+#include <iterator>
 
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -204,3 +205,28 @@ void WriteFlareLayerComponent(bool enabled, int64_t gameObjectPathID, ObjectData
 {
     WriteBehaviourStart(enabled, gameObjectPathID, out);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kFlareList[] = {
+    {"name", "string", "the flare's name"},
+    {"texture", "string", "the texture's resource path"},
+    {"textureLayout", "integer", "how images are laid out in the texture"},
+    {"useFog", "boolean", "fades with fog"},
+    {"elements", "array", "the flare's elements"},
+};
+constexpr KeyInfo kFlareElementList[] = {
+    {"image", "integer", "image index in the texture"},
+    {"position", "number", "place along the line through the centre"},
+    {"size", "number", "size"},
+    {"color", "[r, g, b, a]", "colour"},
+    {"useLightColor", "boolean", "tinted by the light"},
+    {"rotate", "boolean", "rotates with the light"},
+    {"zoom", "boolean", "grows with brightness"},
+    {"fade", "boolean", "fades with brightness"},
+};
+} // namespace
+const KeyTable KeyTables::kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
+const KeyTable KeyTables::kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
+                                           std::size(kFlareElementList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/FontAssets.h"
+#include <iterator>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <filesystem>
@@ -232,3 +233,18 @@ void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file)
         AddBuiltObject(file, FontAssetPathID(game, i), kClassIDFont, out, kClassIDFont);
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kFontList[] = {
+    {"file", "file", "TrueType file, relative to the description"},
+    {"path", "resource path", "the name scripts and components use"},
+    {"size", "integer", "size in points"},
+    {"style", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
+    {"lineSpacing", "number", "line spacing"},
+    {"fallbackNames", "array of strings", "fonts used for missing characters"},
+    {"characters", "one of \"dynamic\"", "which characters are rendered"},
+};
+} // namespace
+const KeyTable KeyTables::kFont = {"font", "an entry of \"fonts\"", kFontList, std::size(kFontList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/InputAxesReader.h"
+#include <iterator>
 
 #include "Runtime/Input/KeyCodes.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
@@ -70,3 +71,31 @@ void ReadInputAxes(const json& given, GameDescription& game)
     for (const json& axis : *axes)
         game.inputAxes.push_back(ReadAxis(axis, place.Inside("axis #" + std::to_string(game.inputAxes.size() + 1))));
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kInputList[] = {
+    {"axes", "array", "the input axes"},
+};
+constexpr KeyInfo kInputAxisList[] = {
+    {"name", "string", "name scripts read it by"},
+    {"descriptiveName", "string", "positive name shown to players"},
+    {"descriptiveNegativeName", "string", "negative name shown to players"},
+    {"positiveButton", "key name", "key for positive"},
+    {"negativeButton", "key name", "key for negative"},
+    {"altPositiveButton", "key name", "second key for positive"},
+    {"altNegativeButton", "key name", "second key for negative"},
+    {"gravity", "number", "speed back to 0"},
+    {"dead", "number", "dead zone"},
+    {"sensitivity", "number", "speed toward the target"},
+    {"snap", "boolean", "jump to 0 on reversal"},
+    {"invert", "boolean", "invert"},
+    {"type", "one of \"keyOrMouseButton\", \"mouseMovement\", \"joystickAxis\"", "what drives the axis"},
+    {"axis", "integer", "the mouse or joystick axis"},
+    {"joyNum", "integer", "joystick number (0: all)"},
+};
+} // namespace
+const KeyTable KeyTables::kInput = {"input", "\"input\" of the game", kInputList, std::size(kInputList)};
+const KeyTable KeyTables::kInputAxis = {"input axis", "an entry of \"axes\"", kInputAxisList,
+                                        std::size(kInputAxisList)};

@@ -497,3 +497,53 @@ void WriteJointComponent(const JointDescription& joint, const SceneDescription& 
     out.Bool("m_EnablePreprocessing", joint.enablePreprocessing);
     out.Align();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kJointSpringList[] = {
+    {"spring", "number", "spring force"},
+    {"damper", "number", "damping"},
+    {"targetPosition", "number", "rest position"},
+};
+constexpr KeyInfo kJointMotorList[] = {
+    {"targetVelocity", "number", "target speed in degrees per second"},
+    {"force", "number", "maximum force"},
+    {"freeSpin", "boolean", "never brakes"},
+};
+constexpr KeyInfo kJointLimitsList[] = {
+    {"min", "number", "lowest angle"},
+    {"max", "number", "highest angle"},
+    {"minBounce", "number", "bounce at the lowest angle"},
+    {"maxBounce", "number", "bounce at the highest angle"},
+    {"contactDistance", "number", "distance the limit starts acting"},
+};
+constexpr KeyInfo kJointLimitList[] = {
+    {"limit", "number", "the limit"},
+    {"bounciness", "number", "bounce at the limit"},
+    {"contactDistance", "number", "distance the limit starts acting"},
+};
+constexpr KeyInfo kJointLimitSpringList[] = {
+    {"spring", "number", "spring force"},
+    {"damper", "number", "damping"},
+};
+constexpr KeyInfo kJointDriveList[] = {
+    {"mode", "integer", "0-3: what the drive drives"},
+    {"positionSpring", "number", "spring toward the target position"},
+    {"positionDamper", "number", "damping"},
+    {"maximumForce", "number", "largest force"},
+};
+} // namespace
+const KeyTable KeyTables::kJointSpring = {"joint spring",
+                                          "\"spring\" of a HingeJoint, \"suspensionSpring\" of a WheelCollider",
+                                          kJointSpringList, std::size(kJointSpringList)};
+const KeyTable KeyTables::kJointMotor = {"joint motor", "\"motor\" of a HingeJoint", kJointMotorList,
+                                         std::size(kJointMotorList)};
+const KeyTable KeyTables::kJointLimits = {"joint limits", "\"limits\" of a HingeJoint", kJointLimitsList,
+                                          std::size(kJointLimitsList)};
+const KeyTable KeyTables::kJointLimit = {"joint limit", "a ConfigurableJoint or CharacterJoint limit", kJointLimitList,
+                                         std::size(kJointLimitList)};
+const KeyTable KeyTables::kJointLimitSpring = {"joint limit spring", "a spring of a joint's limit",
+                                               kJointLimitSpringList, std::size(kJointLimitSpringList)};
+const KeyTable KeyTables::kJointDrive = {"joint drive", "a drive of a ConfigurableJoint", kJointDriveList,
+                                         std::size(kJointDriveList)};

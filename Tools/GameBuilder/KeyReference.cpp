@@ -1,10 +1,152 @@
-// Prints the key tables as one Markdown page: links to every kind, then a heading per object kind,
+// The list of every key table, in the reference's order, and the reference itself: it prints the
+// key tables as one Markdown page: links to every kind, then a heading per object kind,
 // where it appears, and a table of its keys with their types and meanings.
 #include "Tools/GameBuilder/KeyReference.h"
 #include "Tools/GameBuilder/AnimatableProperties.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include <cctype>
+#include <iterator>
+#include <vector>
+#include "Tools/GameBuilder/ComponentWriters.h"
+
+namespace KeyTables
+{
+namespace
+{
+// The tables the reference prints before the components': the game's own objects and a game
+// object's transform, camera and scripts.
+const KeyTable* const kGameTables[] = {
+    &kGame,          &kSettings,   &kScripts,       &kTextAsset,       &kQuality,          &kQualityLevel,
+    &kScene,         &kGameObject, &kTransform,     &kScriptComponent, &kScriptFieldValue, &kGUIStyle,
+    &kGUIStyleState, &kCurveValue, &kGradientValue, &kCamera};
+// After the components': the objects nested in components, and the assets, settings and scene
+// parts the game lists.
+const KeyTable* const kNestedAndListedTables[] = {&kMeshSkin,
+                                                  &kLightProbes,
+                                                  &kLightmaps,
+                                                  &kLightmap,
+                                                  &kRenderSettings,
+                                                  &kAnimationClip,
+                                                  &kClipMotion,
+                                                  &kClipCurve,
+                                                  &kClipEvent,
+                                                  &kTexture,
+                                                  &kRenderTexture,
+                                                  &kMesh,
+                                                  &kSubMesh,
+                                                  &kBlendShape,
+                                                  &kBlendShapeFrame,
+                                                  &kShader,
+                                                  &kSprite,
+                                                  &kMaterial,
+                                                  &kMaterialTexture,
+                                                  &kBillboard,
+                                                  &kLOD,
+                                                  &kFlare,
+                                                  &kFlareElement,
+                                                  &kOcclusion,
+                                                  &kOcclusionGrid,
+                                                  &kOcclusionSight,
+                                                  &kOcclusionCell,
+                                                  &kOcclusionPortalRecord,
+                                                  &kOcclusionRenderer,
+                                                  &kNavMesh,
+                                                  &kNavMeshBox,
+                                                  &kNavMeshObject,
+                                                  &kNavMeshLink,
+                                                  &kPhysics,
+                                                  &kPhysicMaterial,
+                                                  &kPhysics2D,
+                                                  &kPhysicsMaterial2D,
+                                                  &kJointMotor2D,
+                                                  &kJointLimits2D,
+                                                  &kJointSuspension2D,
+                                                  &kRectTransform,
+                                                  &kFrictionCurve,
+                                                  &kJointSpring,
+                                                  &kJointMotor,
+                                                  &kJointLimits,
+                                                  &kJointLimit,
+                                                  &kJointLimitSpring,
+                                                  &kJointDrive,
+                                                  &kClothCoefficient,
+                                                  &kAudioSettings,
+                                                  &kAudioClip,
+                                                  &kAudioMixer,
+                                                  &kAudioMixerGroup,
+                                                  &kAudioMixerEffect,
+                                                  &kAudioMixerSnapshot,
+                                                  &kAudioMixerExposed,
+                                                  &kFont,
+                                                  &kInput,
+                                                  &kInputAxis,
+                                                  &kMovieTexture,
+                                                  &kAnimatorController,
+                                                  &kAnimatorOverrideController,
+                                                  &kAvatar,
+                                                  &kAvatarSkeletonBone,
+                                                  &kAvatarHumanBone,
+                                                  &kAnimatorParameter,
+                                                  &kAnimatorLayer,
+                                                  &kAnimatorMaskEntry,
+                                                  &kAnimatorStateMachine,
+                                                  &kAnimatorState,
+                                                  &kAnimatorTransition,
+                                                  &kAnimatorSelectorTransition,
+                                                  &kAnimatorCondition,
+                                                  &kAnimatorBlendTree,
+                                                  &kAnimatorBlendChild,
+                                                  &kAssetBundle,
+                                                  &kParticleInitialModule,
+                                                  &kParticleShapeModule,
+                                                  &kParticleEmissionModule,
+                                                  &kParticleCurveModule,
+                                                  &kParticleBySpeedModule,
+                                                  &kParticleColorModule,
+                                                  &kParticleColorBySpeedModule,
+                                                  &kParticleUVModule,
+                                                  &kParticleVelocityModule,
+                                                  &kParticleForceModule,
+                                                  &kParticleExternalForcesModule,
+                                                  &kParticleClampVelocityModule,
+                                                  &kParticleCollisionModule,
+                                                  &kParticleSubEmitterModule,
+                                                  &kParticleCurveValue,
+                                                  &kParticleColorValue,
+                                                  &kRealtimeGI,
+                                                  &kRealtimeGISystem,
+                                                  &kRealtimeGITerrain,
+                                                  &kTerrain,
+                                                  &kTerrainLayer,
+                                                  &kTreePrototype,
+                                                  &kTreeInstance,
+                                                  &kTerrainDetail,
+                                                  &kTerrainWavingGrass,
+                                                  &kTreeWind,
+                                                  &kTreeWindBranch,
+                                                  &kProceduralMaterial,
+                                                  &kProceduralInput,
+                                                  &kProceduralNode,
+                                                  &kProceduralBinding,
+                                                  &kProceduralOutput};
+} // namespace
+
+// The game's tables, then each component row's table in the rows' order (ComponentWriters.h), then
+// the nested and listed ones.
+const KeyTable* const* AllKeyTables(size_t& count)
+{
+    static const std::vector<const KeyTable*> kAll = [] {
+        std::vector<const KeyTable*> all(std::begin(kGameTables), std::end(kGameTables));
+        for (const ComponentWriter& row : ComponentWriters())
+            all.push_back(row.keys);
+        all.insert(all.end(), std::begin(kNestedAndListedTables), std::end(kNestedAndListedTables));
+        return all;
+    }();
+    count = kAll.size();
+    return kAll.data();
+}
+} // namespace KeyTables
 
 namespace
 {
@@ -26,8 +168,8 @@ std::string KeyReferenceMarkdown()
         "Every JSON object the game builder reads, with the keys it accepts. A key not listed for its\n"
         "object is refused (\"unknown field 'x'\", mostly with the nearest listed key as a suggestion).\n"
         "This page is the output of `kavri-game-builder --keys`; a test checks that they match, so\n"
-        "change the builder's key tables (Tools/GameBuilder/KeyTables.cpp, and the field tables\n"
-        "beside the component readers) and print it again rather than editing it by hand.\n"
+        "change the builder's key tables (beside their readers; Tools/GameBuilder/KeyTables.h lists\n"
+        "them) and print it again rather than editing it by hand.\n"
         "Docs/MakingAGame.md shows the keys at work.\n";
     size_t count = 0;
     const KeyTable* const* tables = KeyTables::AllKeyTables(count);

@@ -1,10 +1,11 @@
 #pragma once
 // The key tables of every JSON object kind the builder reads: the readers check an object's keys
 // against its table (DescriptionReading::CheckKeys) and `kavri-game-builder --keys` prints the same
-// tables as the key reference (Docs/GameBuilderKeys.md), so the two cannot drift apart. A new kind
-// of object gets a table here and an entry at the end of AllKeyTables(); a component kind read
-// through a typed field table (FieldTable.h) defines its table beside its reader, as the field
-// table's Keys().
+// tables as the key reference (Docs/GameBuilderKeys.md), so the two cannot drift apart. Each table
+// is defined beside the reader that checks it (a typed field table's Keys(), FieldTable.h, or a
+// list of its own). A component kind's table is named by its row of the component table
+// (ComponentWriters.h) and reaches AllKeyTables() through the row; a new kind of any other object
+// gets its declaration here and an entry in AllKeyTables().
 #include <cstddef>
 #include "Tools/GameBuilder/KeyTable.h"
 

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/LightWriters.h"
+#include <iterator>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -506,3 +507,15 @@ void WriteLightProbes(const LightProbesDescription& probes, const std::vector<Tr
         out.Floats("SphericalHarmonicsL2", "data", kNamePointers.data(), record.data(), 27);
     });
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kLightProbesList[] = {
+    {"positions", "array", "probe positions"},
+    {"coefficients", "array", "each probe's lighting coefficients"},
+    {"tetrahedra", "array", "tetrahedra joining the probes"},
+};
+} // namespace
+const KeyTable KeyTables::kLightProbes = {"light probes", "a scene's \"lightProbes\"", kLightProbesList,
+                                          std::size(kLightProbesList)};

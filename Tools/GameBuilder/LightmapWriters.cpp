@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/LightmapWriters.h"
+#include <iterator>
 #include "Tools/GameBuilder/RealtimeGIWriters.h"
 
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -83,3 +84,19 @@ void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t p
     out.End();
     out.Int("m_RuntimeCPUUsage", gi != nullptr ? gi->cpuUsage : 25);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kLightmapsList[] = {
+    {"mode", "one of \"single\", \"combined\", \"separate\"", "how lightmaps are used"},
+    {"maps", "array", "the lightmaps"},
+};
+constexpr KeyInfo kLightmapList[] = {
+    {"lightmap", "string", "the lightmap texture's resource path"},
+    {"indirect", "string", "the indirect lightmap texture's resource path"},
+};
+} // namespace
+const KeyTable KeyTables::kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLightmapsList,
+                                        std::size(kLightmapsList)};
+const KeyTable KeyTables::kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};

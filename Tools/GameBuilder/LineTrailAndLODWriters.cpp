@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
+#include <iterator>
 
 #include <algorithm>
 #include <cmath>
@@ -310,3 +311,15 @@ void WriteLODGroupComponent(const LODGroupDescription& group, const std::vector<
     out.Bool("m_Enabled", group.enabled, kMetaInnerField);
     out.Align();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kLODList[] = {
+    {"screenRelativeHeight", "number", "screen height below which the next level is used"},
+    {"fadeMode", "string", "how levels fade"},
+    {"fadeTransitionWidth", "number", "width of the fade"},
+    {"renderers", "array of strings", "names of the level's renderer objects"},
+};
+} // namespace
+const KeyTable KeyTables::kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};

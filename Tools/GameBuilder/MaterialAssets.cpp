@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/MaterialAssets.h"
+#include <iterator>
 #include <algorithm>
 #include <memory>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -360,3 +361,27 @@ bool ResolveMaterialReference(const GameDescription& game, const std::string& re
         }
     return false;
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kMaterialList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"shader", "string", "the shader's name"},
+    {"colors", "object", "colour properties by name"},
+    {"vectors", "object", "vector properties by name"},
+    {"floats", "object", "number properties by name"},
+    {"textures", "object", "texture properties by name"},
+    {"keywords", "array of strings", "shader keywords on"},
+    {"renderQueue", "integer", "render queue (-1: the shader's)"},
+};
+constexpr KeyInfo kMaterialTextureList[] = {
+    {"texture", "string", "the texture's resource path"},
+    {"scale", "[x, y]", "texture coordinate scale"},
+    {"offset", "[x, y]", "texture coordinate offset"},
+};
+} // namespace
+const KeyTable KeyTables::kMaterial = {"material", "an entry of \"materials\"", kMaterialList,
+                                       std::size(kMaterialList)};
+const KeyTable KeyTables::kMaterialTexture = {"material texture", "an entry of a material's \"textures\"",
+                                              kMaterialTextureList, std::size(kMaterialTextureList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/MeshAssets.h"
+#include <iterator>
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -272,3 +273,36 @@ bool MeshTriangles(const GameDescription& game, const std::string& name, std::ve
     DestroySingleObject(mesh);
     return true;
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kMeshList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"primitive", "one of \"Cube\", \"Sphere\", \"Capsule\", \"Cylinder\", \"Plane\", \"Quad\"",
+     "a built-in shape instead of vertices"},
+    {"vertices", "array of [x, y, z]", "positions"},
+    {"normals", "array of [x, y, z]", "normals"},
+    {"tangents", "array of [x, y, z, w]", "tangents"},
+    {"uv", "array of [u, v]", "first texture coordinates"},
+    {"uv2", "array of [u, v]", "second texture coordinates"},
+    {"uv3", "array of [u, v]", "third texture coordinates"},
+    {"uv4", "array of [u, v]", "fourth texture coordinates"},
+    {"colors", "array of [r, g, b, a]", "vertex colours"},
+    {"triangles", "array of integers", "vertex indices, three per triangle"},
+    {"subMeshes", "array", "sub-meshes with their own indices"},
+    {"compression", "one of \"off\", \"low\", \"medium\", \"high\"", "how the vertices are compressed"},
+    {"bindPoses", "array", "inverse bind matrices of the bones"},
+    {"boneWeights", "array", "per-vertex skin records"},
+    {"bonePaths", "array of strings", "the bones' paths below the avatar root, one per bind pose"},
+    {"rootBonePath", "string", "the root bone's path below the avatar root"},
+    {"blendShapes", "array", "blend shapes"},
+};
+constexpr KeyInfo kSubMeshList[] = {
+    {"topology", "one of \"triangles\", \"strip\", \"quads\", \"lines\", \"linestrip\", \"points\"",
+     "how the indices join"},
+    {"indices", "array of integers", "vertex indices"},
+};
+} // namespace
+const KeyTable KeyTables::kMesh = {"mesh", "an entry of \"meshes\"", kMeshList, std::size(kMeshList)};
+const KeyTable KeyTables::kSubMesh = {"sub-mesh", "an entry of \"subMeshes\"", kSubMeshList, std::size(kSubMeshList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/MeshBlendShapes.h"
+#include <iterator>
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Meshes/BlendShapes.h"
@@ -118,3 +119,22 @@ void FillMeshBlendShapes(const std::vector<MeshBlendShapeDescription>& shapes, M
     }
     mesh.SwapBlendShapeData(data);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kBlendShapeList[] = {
+    {"name", "string", "the shape's name"},
+    {"frames", "array", "its frames"},
+};
+constexpr KeyInfo kBlendShapeFrameList[] = {
+    {"weight", "number", "weight at which the frame applies"},
+    {"vertices", "array of [x, y, z]", "position deltas"},
+    {"normals", "array of [x, y, z]", "normal deltas"},
+    {"tangents", "array of [x, y, z]", "tangent deltas"},
+};
+} // namespace
+const KeyTable KeyTables::kBlendShape = {"blend shape", "an entry of \"blendShapes\"", kBlendShapeList,
+                                         std::size(kBlendShapeList)};
+const KeyTable KeyTables::kBlendShapeFrame = {"blend shape frame", "an entry of \"frames\"", kBlendShapeFrameList,
+                                              std::size(kBlendShapeFrameList)};

@@ -157,3 +157,15 @@ void WriteMovieTextureAssets(const GameDescription& game, SerializedFileWriter& 
         if (HoldsVorbisSound(game.movieTextures[i].bytes))
             WriteMovieSoundClip(ResourceAssetName(game.movieTextures[i].path), MovieSoundClipPathID(game, i), file);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kMovieTextureList[] = {
+    {"path", "string", "resource path of the movie texture"},
+    {"file", "string", "the Ogg Theora file, relative to the description"},
+    {"loop", "boolean", "plays again from the start at the end"},
+};
+} // namespace
+const KeyTable KeyTables::kMovieTexture = {"movie texture", "an entry of \"movieTextures\"", kMovieTextureList,
+                                           std::size(kMovieTextureList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/NavMeshWriters.h"
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -235,3 +236,46 @@ void WriteNavMeshData(const GameDescription& game, const std::string& name, cons
         out.End();
     });
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kNavMeshList[] = {
+    {"agentRadius", "number", "0-100: the agent's radius (default 0.5)"},
+    {"agentHeight", "number", "0.01-1000: the agent's height (default 2)"},
+    {"agentClimb", "number", "0-1000: the highest step the agent climbs (default 0.4)"},
+    {"agentSlope", "number", "0-89.9: the steepest walkable slope in degrees (default 45)"},
+    {"cellSize", "number", "0.01-10: the bake's cell width (default 1/6)"},
+    {"cellHeight", "number", "0.01-10: the bake's cell height (default 0.1)"},
+    {"tileSize", "integer", "16-1024: cells per tile side (default 48)"},
+    {"boxes", "array", "walkable or blocking boxes"},
+    {"objects", "array", "the scene's objects whose terrain, collider or mesh is baked"},
+    {"heightMesh", "boolean", "stores the walkable meshes' triangles for agents' heights (default false)"},
+    {"links", "array", "baked off-mesh links"},
+};
+constexpr KeyInfo kNavMeshBoxList[] = {
+    {"min", "[x, y, z]", "the box's lowest corner (required)"},
+    {"max", "[x, y, z]", "the box's highest corner (required)"},
+    {"area", "integer", "0-31: the navigation area of its top (default 0)"},
+    {"walkable", "boolean", "whether its top is walkable (default true)"},
+};
+constexpr KeyInfo kNavMeshObjectList[] = {
+    {"object", "string", "the scene object's name (required)"},
+    {"area", "integer", "0-31: the navigation area of its walkable surface (default 0)"},
+    {"walkable", "boolean", "whether its surface is walkable; false only blocks (default true)"},
+};
+constexpr KeyInfo kNavMeshLinkList[] = {
+    {"start", "[x, y, z]", "where the link starts (required)"},
+    {"end", "[x, y, z]", "where it ends (required)"},
+    {"bidirectional", "boolean", "whether it may be taken from its end too (default true)"},
+    {"area", "integer", "0-31: its navigation area (default 2)"},
+};
+} // namespace
+const KeyTable KeyTables::kNavMesh = {"navigation mesh", "a scene's \"navMesh\"", kNavMeshList,
+                                      std::size(kNavMeshList)};
+const KeyTable KeyTables::kNavMeshBox = {"navigation box", "an entry of \"boxes\"", kNavMeshBoxList,
+                                         std::size(kNavMeshBoxList)};
+const KeyTable KeyTables::kNavMeshObject = {"navigation object", "an entry of \"objects\" of \"navMesh\"",
+                                            kNavMeshObjectList, std::size(kNavMeshObjectList)};
+const KeyTable KeyTables::kNavMeshLink = {"navigation link", "an entry of \"links\"", kNavMeshLinkList,
+                                          std::size(kNavMeshLinkList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include <iterator>
 #include <algorithm>
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -314,3 +315,50 @@ void WriteSceneSettings(const std::vector<uint8_t>& data, const std::vector<int6
     out.Array("vector", "m_PVSPortalsArray", portals.size(),
               [&](size_t i) { out.PPtr("OcclusionPortal", "data", 0, i < portals.size() ? portals[i] : 0); });
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kOcclusionList[] = {
+    {"grid", "object", "a grid of cells"},
+    {"cells", "array", "cells given one by one"},
+    {"portals", "array", "portals joining cells"},
+    {"renderers", "array", "renderers placed in cells"},
+};
+constexpr KeyInfo kOcclusionGridList[] = {
+    {"columns", "integer", "cells along x"},       {"rows", "integer", "cells along z"},
+    {"cellSize", "number", "a cell's width"},      {"height", "number", "a cell's height"},
+    {"origin", "[x, y, z]", "corner of the grid"}, {"reach", "integer", "cells a cell sees in each direction"},
+};
+constexpr KeyInfo kOcclusionSightList[] = {
+    {"cell", "integer", "the cell seen"},
+    {"through", "array of integers", "the portals it is seen through"},
+};
+constexpr KeyInfo kOcclusionCellList[] = {
+    {"min", "[x, y, z]", "lower corner"},
+    {"max", "[x, y, z]", "upper corner"},
+    {"sees", "array", "the cells it sees"},
+};
+constexpr KeyInfo kOcclusionPortalRecordList[] = {
+    {"object", "string", "the OcclusionPortal's object"},
+    {"cells", "array of integers", "the cells it joins"},
+};
+constexpr KeyInfo kOcclusionRendererList[] = {
+    {"cell", "integer", "the cell it is in"},
+    {"min", "[x, y, z]", "lower corner of its bounds"},
+    {"max", "[x, y, z]", "upper corner of its bounds"},
+    {"object", "string", "the renderer's object"},
+};
+} // namespace
+const KeyTable KeyTables::kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList,
+                                        std::size(kOcclusionList)};
+const KeyTable KeyTables::kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
+                                            std::size(kOcclusionGridList)};
+const KeyTable KeyTables::kOcclusionSight = {"occlusion sight", "an entry of a cell's \"sees\"", kOcclusionSightList,
+                                             std::size(kOcclusionSightList)};
+const KeyTable KeyTables::kOcclusionCell = {"occlusion cell", "an entry of \"cells\"", kOcclusionCellList,
+                                            std::size(kOcclusionCellList)};
+const KeyTable KeyTables::kOcclusionPortalRecord = {"occlusion portal", "an entry of \"portals\"",
+                                                    kOcclusionPortalRecordList, std::size(kOcclusionPortalRecordList)};
+const KeyTable KeyTables::kOcclusionRenderer = {"occlusion renderer", "an entry of \"renderers\"",
+                                                kOcclusionRendererList, std::size(kOcclusionRendererList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/PhysicsWriters.h"
+#include <iterator>
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -538,3 +539,37 @@ void WriteWheelColliderComponent(const WheelColliderDescription& wheel, int64_t 
     out.Bool("m_Enabled", wheel.enabled, kMetaBooleanByte | kMetaInnerField);
     out.Align();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kPhysicsList[] = {
+    {"gravity", "[x, y, z]", "gravity"},
+    {"defaultMaterial", "string", "the physic material colliders use when they name none"},
+    {"bounceThreshold", "number", "speed below which bodies do not bounce"},
+    {"sleepThreshold", "number", "energy below which bodies sleep"},
+    {"defaultContactOffset", "number", "contact offset"},
+    {"solverIterationCount", "integer", "solver iterations"},
+    {"raycastsHitTriggers", "boolean", "ray casts hit triggers"},
+    {"enableAdaptiveForce", "boolean", "adaptive force"},
+    {"ignoreLayerCollisions", "array of [a, b]", "layer pairs that do not collide"},
+};
+constexpr KeyInfo kPhysicMaterialList[] = {
+    {"path", "resource path", "the name colliders use"},
+    {"dynamicFriction", "number", "friction while moving"},
+    {"staticFriction", "number", "friction at rest"},
+    {"bounciness", "number", "0-1: bounciness"},
+    {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
+    {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
+};
+constexpr KeyInfo kFrictionCurveList[] = {
+    {"extremumSlip", "number", "slip at the curve's peak"},     {"extremumValue", "number", "force at the peak"},
+    {"asymptoteSlip", "number", "slip where the curve levels"}, {"asymptoteValue", "number", "force where it levels"},
+    {"stiffness", "number", "multiplier of the force"},
+};
+} // namespace
+const KeyTable KeyTables::kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
+const KeyTable KeyTables::kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
+                                             std::size(kPhysicMaterialList)};
+const KeyTable KeyTables::kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",
+                                            kFrictionCurveList, std::size(kFrictionCurveList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ProceduralMaterialAssets.h"
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -568,3 +569,59 @@ void WriteProceduralMaterialAssets(const GameDescription& game, int32_t builtinR
         DestroySingleObject(shader);
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kProceduralMaterialList[] = {
+    {"path", "resource path", "the name renderers and scripts find it by"},
+    {"shader", "string", "the shader's name"},
+    {"loadingBehavior", "string",
+     "when it is generated: doNothing, generate, bakeAndKeep, bakeAndDiscard, cache, doNothingAndCache"},
+    {"readable", "boolean", "keeps a copy of generated pixels for GetPixels32"},
+    {"size", "[width, height]", "output size in pixels, powers of two from 1 to 4096 (default 256)"},
+    {"seed", "integer", "the random seed every node uses"},
+    {"inputs", "array", "the graph's inputs, which scripts change"},
+    {"nodes", "array", "the graph's generator nodes"},
+    {"outputs", "array", "the nodes shown as textures"},
+};
+constexpr KeyInfo kProceduralInputList[] = {
+    {"name", "string", "the name scripts use"},
+    {"label", "string", "the name shown to people (default: the name)"},
+    {"type", "string", "float, float2, float3, float4, color, int, int2, int3, int4, boolean or image"},
+    {"value", "number or array", "the default, one number per component"},
+    {"minimum", "number", "values are clamped to at least this (with maximum)"},
+    {"maximum", "number", "values are clamped to at most this (with minimum)"},
+};
+constexpr KeyInfo kProceduralNodeList[] = {
+    {"name", "string", "the name sources and outputs use"},
+    {"kind", "string",
+     "the generator: constant, gradient, valueNoise, perlinNoise, cellularNoise, shape, tile, "
+     "blend, levels, blur, warp, heightToNormal, channelShuffle or imageInput"},
+    {"params", "array of numbers", "up to 12 parameters, as the kind defines them"},
+    {"sources", "array of strings", "up to 4 nodes whose images it reads (null for none)"},
+    {"bindings", "array", "parameters taken from inputs"},
+    {"image", "string", "an imageInput node's image input"},
+};
+constexpr KeyInfo kProceduralBindingList[] = {
+    {"param", "integer", "the parameter, 0 to 11"},
+    {"input", "string", "the input it takes its value from"},
+    {"component", "integer", "the input's component (0 for the first)"},
+};
+constexpr KeyInfo kProceduralOutputList[] = {
+    {"name", "string", "the generated texture's name"},
+    {"node", "string", "the node whose image it shows"},
+    {"property", "string", "the material's texture property it fills"},
+    {"format", "string", "rawAlpha (default), raw, compressedAlpha or compressed"},
+};
+} // namespace
+const KeyTable KeyTables::kProceduralMaterial = {"procedural material", "an entry of \"proceduralMaterials\"",
+                                                 kProceduralMaterialList, std::size(kProceduralMaterialList)};
+const KeyTable KeyTables::kProceduralInput = {"procedural input", "an entry of a procedural material's \"inputs\"",
+                                              kProceduralInputList, std::size(kProceduralInputList)};
+const KeyTable KeyTables::kProceduralNode = {"procedural node", "an entry of a procedural material's \"nodes\"",
+                                             kProceduralNodeList, std::size(kProceduralNodeList)};
+const KeyTable KeyTables::kProceduralBinding = {"procedural binding", "an entry of a procedural node's \"bindings\"",
+                                                kProceduralBindingList, std::size(kProceduralBindingList)};
+const KeyTable KeyTables::kProceduralOutput = {"procedural output", "an entry of a procedural material's \"outputs\"",
+                                               kProceduralOutputList, std::size(kProceduralOutputList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/RealtimeGIWriters.h"
+#include <iterator>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -348,15 +349,13 @@ void ReadSceneRealtimeGI(const json& given, const Place& scenePlace, SceneRealti
     }
 }
 
-void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, const Place& scenePlace)
+namespace
 {
-    SceneRealtimeGIDescription& gi = scene.realtimeGI;
-    const Place place = scenePlace.Inside("'realtimeGI'");
-    std::vector<bool> taken(scene.objects.size(), false);
-    gi.baked.clear();
-    gi.atlases.clear();
-    // What stands between two patches: the surfaces the bake covers (the systems' objects and
-    // the terrains), the scene's static part; objects outside realtime GI move or stay out of it.
+// What stands between two patches: the surfaces the bake covers (the systems' objects and the
+// terrains), the scene's static part; objects outside realtime GI move or stay out of it.
+std::vector<size_t> CoveredObjects(const SceneDescription& scene)
+{
+    const SceneRealtimeGIDescription& gi = scene.realtimeGI;
     std::vector<size_t> covered;
     for (size_t i = 0; i < scene.objects.size(); ++i)
     {
@@ -369,104 +368,116 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         if (named)
             covered.push_back(i);
     }
-    const TriangleBoxTree occluders = SceneOccluders(game, scene, covered);
-    for (size_t s = 0; s < gi.systems.size(); ++s)
-    {
-        RealtimeGISystemDescription& system = gi.systems[s];
-        const Place systemPlace = place.Inside("system " + std::to_string(s));
-        system.objects.clear();
-        for (const std::string& name : system.objectNames)
-        {
-            const Place objectPlace = systemPlace.Inside("object '" + name + "'");
-            size_t found = scene.objects.size();
-            for (size_t i = 0; i < scene.objects.size(); ++i)
-                if (scene.objects[i].name == name)
-                {
-                    found = i;
-                    break;
-                }
-            if (found == scene.objects.size())
-                objectPlace.Fail("no object of the scene has this name");
-            if (taken[found])
-                objectPlace.Fail("the object is in a realtime GI system already");
-            const GameObjectDescription& object = scene.objects[found];
-            if (FindComponent<MeshRendererDescription>(object) == nullptr)
-                objectPlace.Fail("needs a MeshRenderer component");
-            const MeshDescription* mesh = ObjectMesh(game, object);
-            if (mesh == nullptr)
-                objectPlace.Inside("component MeshFilter").FailField("mesh", "must name one of the game's meshes");
-            if (mesh->extraUv[0].size() != mesh->vertices.size() || mesh->normals.size() != mesh->vertices.size())
-                objectPlace.Inside("mesh '" + mesh->path + "'")
-                    .Fail("needs a normal and a second UV set (\"uv2\") for every vertex");
-            for (const std::array<float, 2>& uv : mesh->extraUv[0])
-                if (!(uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f))
-                    objectPlace.Inside("mesh '" + mesh->path + "'").FailField("uv2", "must lie inside 0..1");
-            taken[found] = true;
-            system.objects.push_back(found);
-        }
+    return covered;
+}
 
-        BakedGISystem baked;
-        const int32_t texels = system.texels;
-        // At most 64 texels a side: the product fits 32 bits for any object count the kit's atlas
-        // may hold, and a wider atlas is refused before anything is baked.
-        if (system.objects.size() > size_t(kMaxGIAtlasSide / texels))
-            systemPlace.Fail("needs an atlas " + std::to_string(uint64_t(texels) * system.objects.size()) +
-                             " texels wide, more than the " + std::to_string(kMaxGIAtlasSide) +
-                             " the GI kit reads (use fewer objects or texels)");
-        const int32_t width = texels * int32_t(system.objects.size());
-        baked.atlasSize = width;
-        baked.objects = system.objects;
-        GIKit::SystemData data;
-        data.atlasWidth = uint32_t(width);
-        data.atlasHeight = uint32_t(texels);
-        GIKit::InputWorkspace workspace;
-        for (size_t k = 0; k < system.objects.size(); ++k)
-        {
-            const GameObjectDescription& object = scene.objects[system.objects[k]];
-            const size_t firstPatch = data.patches.size();
-            BakeObjectPatches(*ObjectMesh(game, object), SceneObjectToWorld(scene, system.objects[k]),
-                              RendererAlbedo(game, object), texels, uint32_t(k) * uint32_t(texels), data.patches);
-            const Hash128 instance = RealtimeGIInstanceHash(scene.name, object.name);
-            workspace.instances.push_back({{instance.hashData.u64[0], instance.hashData.u64[1]},
-                                           uint32_t(firstPatch),
-                                           uint32_t(data.patches.size() - firstPatch)});
-            // Checked object by object, so a system far too large stops early.
-            if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
+// The system's objects by their names: each one of the scene, in no other system, with a mesh
+// renderer and a mesh whose second UV set lies inside 0..1.
+void ResolveSystemObjects(const GameDescription& game, const SceneDescription& scene, const Place& systemPlace,
+                          std::vector<bool>& taken, RealtimeGISystemDescription& system)
+{
+    system.objects.clear();
+    for (const std::string& name : system.objectNames)
+    {
+        const Place objectPlace = systemPlace.Inside("object '" + name + "'");
+        size_t found = scene.objects.size();
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+            if (scene.objects[i].name == name)
+            {
+                found = i;
                 break;
-            // Within the system's rectangle (the atlas's top row of squares).
-            const float count = float(system.objects.size());
-            baked.scaleOffsets.push_back({1.0f / count, 1.0f, float(k) / count, 0.0f});
-            baked.instanceHashes.push_back(RealtimeGIInstanceHash(scene.name, object.name));
-        }
-        if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
-            systemPlace.Fail("bakes into more than the " + std::to_string(GIKit::kMaxPatchesPerSystem) +
-                             " patches a system may have (use fewer objects or texels)");
-        std::string fault;
-        if (!GIKit::CheckSystem(data, fault))
-            systemPlace.Fail("bakes into a system the GI kit refuses: " + fault);
-        baked.inputSystemHash = HashText(scene.name + "/realtime GI system " + std::to_string(s));
-        baked.atlasHash = HashText("atlas", baked.inputSystemHash);
-        baked.atlasIndex = int32_t(gi.atlases.size());
-        WriteBakedSystemFiles(data, workspace, occluders, baked);
-        BakedGIAtlas atlas;
-        atlas.hash = baked.atlasHash;
-        atlas.size = baked.atlasSize;
-        atlas.firstSystem = int32_t(gi.baked.size());
-        gi.atlases.push_back(atlas);
-        for (size_t k = 0; k < system.objects.size(); ++k)
-        {
-            MeshRendererDescription& renderer =
-                *FindComponent<MeshRendererDescription>(scene.objects[system.objects[k]]);
-            renderer.realtimeLightmapIndex = baked.atlasIndex;
-            // The atlas is square: the system's row of squares at its top.
-            const float share = float(texels) / float(width);
-            const float scaleOffset[4] = {share, share, float(k) * share, 0.0f};
-            std::copy(scaleOffset, scaleOffset + 4, renderer.realtimeLightmapScaleOffset);
-        }
-        gi.baked.push_back(std::move(baked));
+            }
+        if (found == scene.objects.size())
+            objectPlace.Fail("no object of the scene has this name");
+        if (taken[found])
+            objectPlace.Fail("the object is in a realtime GI system already");
+        const GameObjectDescription& object = scene.objects[found];
+        if (FindComponent<MeshRendererDescription>(object) == nullptr)
+            objectPlace.Fail("needs a MeshRenderer component");
+        const MeshDescription* mesh = ObjectMesh(game, object);
+        if (mesh == nullptr)
+            objectPlace.Inside("component MeshFilter").FailField("mesh", "must name one of the game's meshes");
+        if (mesh->extraUv[0].size() != mesh->vertices.size() || mesh->normals.size() != mesh->vertices.size())
+            objectPlace.Inside("mesh '" + mesh->path + "'")
+                .Fail("needs a normal and a second UV set (\"uv2\") for every vertex");
+        for (const std::array<float, 2>& uv : mesh->extraUv[0])
+            if (!(uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f))
+                objectPlace.Inside("mesh '" + mesh->path + "'").FailField("uv2", "must lie inside 0..1");
+        taken[found] = true;
+        system.objects.push_back(found);
     }
-    BakeSceneTerrains(game, scene, place, occluders, taken);
-    // The scene's light probes take realtime GI's bounce as one probe set.
+}
+
+// The system's patches, files and atlas; its renderers are pointed at the atlas.
+void BakeSystem(const GameDescription& game, SceneDescription& scene, size_t s, const Place& systemPlace,
+                const TriangleBoxTree& occluders)
+{
+    SceneRealtimeGIDescription& gi = scene.realtimeGI;
+    const RealtimeGISystemDescription& system = gi.systems[s];
+    BakedGISystem baked;
+    const int32_t texels = system.texels;
+    // At most 64 texels a side: the product fits 32 bits for any object count the kit's atlas
+    // may hold, and a wider atlas is refused before anything is baked.
+    if (system.objects.size() > size_t(kMaxGIAtlasSide / texels))
+        systemPlace.Fail("needs an atlas " + std::to_string(uint64_t(texels) * system.objects.size()) +
+                         " texels wide, more than the " + std::to_string(kMaxGIAtlasSide) +
+                         " the GI kit reads (use fewer objects or texels)");
+    const int32_t width = texels * int32_t(system.objects.size());
+    baked.atlasSize = width;
+    baked.objects = system.objects;
+    GIKit::SystemData data;
+    data.atlasWidth = uint32_t(width);
+    data.atlasHeight = uint32_t(texels);
+    GIKit::InputWorkspace workspace;
+    for (size_t k = 0; k < system.objects.size(); ++k)
+    {
+        const GameObjectDescription& object = scene.objects[system.objects[k]];
+        const size_t firstPatch = data.patches.size();
+        BakeObjectPatches(*ObjectMesh(game, object), SceneObjectToWorld(scene, system.objects[k]),
+                          RendererAlbedo(game, object), texels, uint32_t(k) * uint32_t(texels), data.patches);
+        const Hash128 instance = RealtimeGIInstanceHash(scene.name, object.name);
+        workspace.instances.push_back({{instance.hashData.u64[0], instance.hashData.u64[1]},
+                                       uint32_t(firstPatch),
+                                       uint32_t(data.patches.size() - firstPatch)});
+        // Checked object by object, so a system far too large stops early.
+        if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
+            break;
+        // Within the system's rectangle (the atlas's top row of squares).
+        const float count = float(system.objects.size());
+        baked.scaleOffsets.push_back({1.0f / count, 1.0f, float(k) / count, 0.0f});
+        baked.instanceHashes.push_back(RealtimeGIInstanceHash(scene.name, object.name));
+    }
+    if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
+        systemPlace.Fail("bakes into more than the " + std::to_string(GIKit::kMaxPatchesPerSystem) +
+                         " patches a system may have (use fewer objects or texels)");
+    std::string fault;
+    if (!GIKit::CheckSystem(data, fault))
+        systemPlace.Fail("bakes into a system the GI kit refuses: " + fault);
+    baked.inputSystemHash = HashText(scene.name + "/realtime GI system " + std::to_string(s));
+    baked.atlasHash = HashText("atlas", baked.inputSystemHash);
+    baked.atlasIndex = int32_t(gi.atlases.size());
+    WriteBakedSystemFiles(data, workspace, occluders, baked);
+    BakedGIAtlas atlas;
+    atlas.hash = baked.atlasHash;
+    atlas.size = baked.atlasSize;
+    atlas.firstSystem = int32_t(gi.baked.size());
+    gi.atlases.push_back(atlas);
+    for (size_t k = 0; k < system.objects.size(); ++k)
+    {
+        MeshRendererDescription& renderer = *FindComponent<MeshRendererDescription>(scene.objects[system.objects[k]]);
+        renderer.realtimeLightmapIndex = baked.atlasIndex;
+        // The atlas is square: the system's row of squares at its top.
+        const float share = float(texels) / float(width);
+        const float scaleOffset[4] = {share, share, float(k) * share, 0.0f};
+        std::copy(scaleOffset, scaleOffset + 4, renderer.realtimeLightmapScaleOffset);
+    }
+    gi.baked.push_back(std::move(baked));
+}
+
+// The scene's light probes take realtime GI's bounce as one probe set.
+void BakeSceneProbeSet(SceneDescription& scene)
+{
+    SceneRealtimeGIDescription& gi = scene.realtimeGI;
     if (scene.hasLightProbes && !scene.lightProbes.positions.empty())
     {
         scene.lightProbes.realtimeProbeSet =
@@ -480,6 +491,26 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         gi.probeSetHash = hash;
         gi.probeSetCoreFile = GIKit::WriteProbeSetCoreFile(core);
     }
+}
+
+} // namespace
+
+void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, const Place& scenePlace)
+{
+    SceneRealtimeGIDescription& gi = scene.realtimeGI;
+    const Place place = scenePlace.Inside("'realtimeGI'");
+    std::vector<bool> taken(scene.objects.size(), false);
+    gi.baked.clear();
+    gi.atlases.clear();
+    const TriangleBoxTree occluders = SceneOccluders(game, scene, CoveredObjects(scene));
+    for (size_t s = 0; s < gi.systems.size(); ++s)
+    {
+        const Place systemPlace = place.Inside("system " + std::to_string(s));
+        ResolveSystemObjects(game, scene, systemPlace, taken, gi.systems[s]);
+        BakeSystem(game, scene, s, systemPlace, occluders);
+    }
+    BakeSceneTerrains(game, scene, place, occluders, taken);
+    BakeSceneProbeSet(scene);
 }
 
 Hash128 RealtimeGIInstanceHash(const std::string& sceneName, const std::string& objectName)
@@ -613,3 +644,30 @@ void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector
     });
     out.End();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kRealtimeGIList[] = {
+    {"systems", "array", "the GI systems, each a set of objects that bounce light among each other"},
+    {"terrains", "array", "terrains, each split into chunks that are GI systems of their own"},
+    {"indirectScale", "number", "0-100: scale of the bounced light"},
+    {"bounceScale", "number", "0-100: scale of each bounce"},
+    {"cpuUsage", "integer", "0-100: percentage of the processors the GI workers use"},
+};
+constexpr KeyInfo kRealtimeGISystemList[] = {
+    {"objects", "array", "names of the scene's objects in the system (each a MeshRenderer of a mesh with \"uv2\")"},
+    {"texels", "integer", "1-64: texels along each side of an object's square of the atlas"},
+};
+constexpr KeyInfo kRealtimeGITerrainList[] = {
+    {"object", "string", "name of the scene's object with the Terrain (its asset's \"heights\")"},
+    {"chunks", "array", "two integers 1-8: chunks along x and z, each a GI system (1, 1 by default)"},
+    {"texels", "integer", "1-64: texels along each side of a chunk"},
+};
+} // namespace
+const KeyTable KeyTables::kRealtimeGI = {"realtime GI", "a scene's \"realtimeGI\"", kRealtimeGIList,
+                                         std::size(kRealtimeGIList)};
+const KeyTable KeyTables::kRealtimeGISystem = {"realtime GI system", "an entry of \"systems\"", kRealtimeGISystemList,
+                                               std::size(kRealtimeGISystemList)};
+const KeyTable KeyTables::kRealtimeGITerrain = {"realtime GI terrain", "an entry of \"terrains\"",
+                                                kRealtimeGITerrainList, std::size(kRealtimeGITerrainList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
+#include <iterator>
 
 #include <string>
 #include <utility>
@@ -177,3 +178,24 @@ void WriteProjectorComponent(const ProjectorComponentDescription& projector, int
     out.UInt("m_Bits", projector.ignoreLayers, kMetaBitField | kMetaInnerField);
     out.End();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kRenderSettingsList[] = {
+    {"ambientMode", "one of \"skybox\", \"trilight\", \"flat\"", "where ambient light comes from"},
+    {"ambientSkyColor", "[r, g, b, a]", "ambient sky colour"},
+    {"ambientEquatorColor", "[r, g, b, a]", "ambient horizon colour"},
+    {"ambientGroundColor", "[r, g, b, a]", "ambient ground colour"},
+    {"ambientIntensity", "number", "ambient brightness"},
+    {"fog", "boolean", "fog on"},
+    {"fogMode", "one of \"linear\", \"exponential\", \"exponentialSquared\"", "how fog thickens with distance"},
+    {"fogColor", "[r, g, b, a]", "fog colour"},
+    {"fogDensity", "number", "density of exponential fog"},
+    {"fogStart", "number", "start of linear fog"},
+    {"fogEnd", "number", "end of linear fog"},
+    {"skybox", "string", "skybox material's resource path"},
+};
+} // namespace
+const KeyTable KeyTables::kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
+                                             std::size(kRenderSettingsList)};

@@ -267,14 +267,12 @@ int32_t MaterialFileIndex(const MaterialReference& material, SerializedFileWrite
     const int32_t index = file.FindExternal(name);
     return index != 0 ? index : file.AddExternal(name);
 }
-} // namespace
 
-int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
-                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
-                          int32_t resourcesFileIndex)
+// Where each object and script component of the scene is stored, for the references of the
+// script components' fields.
+SceneObjectPathIDs ScenePathIDs(const SceneDescription& scene, const GameDescription& game, const SceneLayout& layout,
+                                int32_t resourcesFileIndex)
 {
-    FileScriptTypes types;
-    const SceneLayout layout = LayOutScene(scene, firstPathID);
     SceneObjectPathIDs objects;
     objects.game = &game;
     objects.resourcesFileIndex = resourcesFileIndex;
@@ -286,6 +284,102 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             objects.scripts.emplace(std::make_pair(object.name, object.scripts[script].FullClassName()),
                                     layout.scripts[index][script]);
     }
+    return objects;
+}
+
+// The object's script components, each with its script's type in the file's type table.
+void WriteObjectScripts(const GameObjectDescription& object, size_t index, int64_t gameObject,
+                        const SceneLayout& layout, const ScriptAssetTable& table, int32_t scriptsFileIndex,
+                        const SceneObjectPathIDs& objects, FileScriptTypes& types, SerializedFileWriter& file)
+{
+    for (size_t script = 0; script < object.scripts.size(); ++script)
+    {
+        const ScriptComponentDescription& description = object.scripts[script];
+        const ScriptAssetTable::Entry& asset = table.scripts.at(description.FullClassName());
+        auto typeID = types.typeIDs.emplace(LayoutKey(description), -1 - int32_t(types.typeIDs.size())).first->second;
+        auto tableIndex = types.tableIndex.find(description.FullClassName());
+        if (tableIndex == types.tableIndex.end())
+        {
+            const int16_t added = file.AddScriptType(LocalSerializedObjectIdentifier{scriptsFileIndex, asset.pathID});
+            tableIndex = types.tableIndex.emplace(description.FullClassName(), added).first;
+        }
+        ObjectDataBuilder out("MonoBehaviour");
+        WriteScriptComponent(description, gameObject, scriptsFileIndex, asset.pathID, objects, out);
+        AddBuiltObject(file, layout.scripts[index][script], kClassIDMonoBehaviour, out, typeID, tableIndex->second);
+    }
+}
+
+// The object's other components, through their rows.
+void WriteObjectComponents(const ComponentWriteContext& context)
+{
+    const GameObjectDescription& object = context.Object();
+    // The object keeps its records in the table's order, a row's records one after another.
+    size_t element = 0;
+    for (size_t r = 0; r < object.components.size(); ++r)
+    {
+        const ComponentWriter& row = *object.components[r].row;
+        element = r > 0 && object.components[r - 1].row == &row ? element + 1 : 0;
+        ObjectDataBuilder out(row.type, row.version);
+        row.write(context, object.components[r].payload, out);
+        AddBuiltObject(context.file, context.layout.components[context.object][ComponentRowIndex(row)][element],
+                       row.classID, out, row.classID);
+    }
+}
+
+// The occlusion data with the portals' and the baked renderers' path IDs.
+void WriteOcclusionSettings(const SceneDescription& scene, const SceneLayout& layout, SerializedFileWriter& file)
+{
+    std::vector<int64_t> portals;
+    for (const SceneOcclusionDescription::Portal& portal : scene.occlusion.portals)
+        for (size_t index = 0; index < scene.objects.size(); ++index)
+            if (scene.objects[index].name == portal.object)
+                portals.push_back(layout.FirstComponent(index, "OcclusionPortal"));
+    // A baked renderer is the first renderer component of the first object of its name.
+    std::vector<int64_t> renderers;
+    for (const SceneOcclusionDescription::Renderer& renderer : scene.occlusion.renderers)
+    {
+        int64_t found = 0;
+        for (size_t index = 0; index < scene.objects.size() && found == 0 && !renderer.object.empty(); ++index)
+            if (scene.objects[index].name == renderer.object)
+                found = layout.FirstRenderer(index);
+        renderers.push_back(found);
+    }
+    ObjectDataBuilder out("SceneSettings");
+    WriteSceneSettings(scene.occlusionData, renderers, portals, out);
+    AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
+}
+
+// The lightmaps, the light probes' reference and realtime GI's scene mapping.
+void WriteLightmapSettingsObject(const SceneDescription& scene, const GameDescription& game, const SceneLayout& layout,
+                                 const std::vector<TreeProbeSetDescription>& treeProbeSets, int32_t resourcesFileIndex,
+                                 SerializedFileWriter& file)
+{
+    ObjectDataBuilder out("LightmapSettings");
+    std::vector<int64_t> texturePathIDs;
+    for (size_t t = 0; t < game.textures.size(); ++t)
+        texturePathIDs.push_back(TextureAssetPathID(game, t));
+    std::vector<int64_t> giRenderers;
+    for (const BakedGISystem& system : scene.realtimeGI.baked)
+        for (const size_t object : system.objects)
+            giRenderers.push_back(layout.FirstComponent(object, system.terrain ? "Terrain" : "MeshRenderer"));
+    // Terrains whose trees have probes outside realtime GI get entries of their own.
+    std::vector<GISceneMappingExtraEntry> mappedTerrains;
+    for (const TreeProbeSetDescription& set : treeProbeSets)
+        if (!set.mappedByRealtimeGI)
+            mappedTerrains.push_back({layout.FirstComponent(set.object, "Terrain"), set.hash});
+    WriteLightmapSettings(scene.lightmaps, layout.lightProbes, resourcesFileIndex, texturePathIDs, out,
+                          scene.hasRealtimeGI ? &scene.realtimeGI : nullptr, giRenderers, mappedTerrains);
+    AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);
+}
+} // namespace
+
+int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
+                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
+                          int32_t resourcesFileIndex)
+{
+    FileScriptTypes types;
+    const SceneLayout layout = LayOutScene(scene, firstPathID);
+    const SceneObjectPathIDs objects = ScenePathIDs(scene, game, layout, resourcesFileIndex);
     for (size_t index = 0; index < scene.objects.size(); ++index)
     {
         const GameObjectDescription& object = scene.objects[index];
@@ -307,35 +401,8 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             WriteTransform(scene, index, layout, out);
             AddBuiltObject(file, gameObject + 1, transformClass, out, transformClass);
         }
-        for (size_t script = 0; script < object.scripts.size(); ++script)
-        {
-            const ScriptComponentDescription& description = object.scripts[script];
-            const ScriptAssetTable::Entry& asset = table.scripts.at(description.FullClassName());
-            auto typeID =
-                types.typeIDs.emplace(LayoutKey(description), -1 - int32_t(types.typeIDs.size())).first->second;
-            auto tableIndex = types.tableIndex.find(description.FullClassName());
-            if (tableIndex == types.tableIndex.end())
-            {
-                const int16_t added =
-                    file.AddScriptType(LocalSerializedObjectIdentifier{scriptsFileIndex, asset.pathID});
-                tableIndex = types.tableIndex.emplace(description.FullClassName(), added).first;
-            }
-            ObjectDataBuilder out("MonoBehaviour");
-            WriteScriptComponent(description, gameObject, scriptsFileIndex, asset.pathID, objects, out);
-            AddBuiltObject(file, layout.scripts[index][script], kClassIDMonoBehaviour, out, typeID, tableIndex->second);
-        }
-        // The object keeps its records in the table's order, a row's records one after another.
-        const ComponentWriteContext context{game, scene, layout, file, resourcesFileIndex, index, gameObject};
-        size_t element = 0;
-        for (size_t r = 0; r < object.components.size(); ++r)
-        {
-            const ComponentWriter& row = *object.components[r].row;
-            element = r > 0 && object.components[r - 1].row == &row ? element + 1 : 0;
-            ObjectDataBuilder out(row.type, row.version);
-            row.write(context, object.components[r].payload, out);
-            AddBuiltObject(file, layout.components[index][ComponentRowIndex(row)][element], row.classID, out,
-                           row.classID);
-        }
+        WriteObjectScripts(object, index, gameObject, layout, table, scriptsFileIndex, objects, types, file);
+        WriteObjectComponents({game, scene, layout, file, resourcesFileIndex, index, gameObject});
     }
     const std::vector<TreeProbeSetDescription> treeProbeSets = BakeTreeProbeSets(game, scene);
     if (scene.HasLightProbesAsset())
@@ -355,26 +422,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         AddBuiltObject(file, layout.flares[f], kClassIDFlare, out, kClassIDFlare);
     }
     if (scene.hasOcclusion)
-    {
-        std::vector<int64_t> portals;
-        for (const SceneOcclusionDescription::Portal& portal : scene.occlusion.portals)
-            for (size_t index = 0; index < scene.objects.size(); ++index)
-                if (scene.objects[index].name == portal.object)
-                    portals.push_back(layout.FirstComponent(index, "OcclusionPortal"));
-        // A baked renderer is the first renderer component of the first object of its name.
-        std::vector<int64_t> renderers;
-        for (const SceneOcclusionDescription::Renderer& renderer : scene.occlusion.renderers)
-        {
-            int64_t found = 0;
-            for (size_t index = 0; index < scene.objects.size() && found == 0 && !renderer.object.empty(); ++index)
-                if (scene.objects[index].name == renderer.object)
-                    found = layout.FirstRenderer(index);
-            renderers.push_back(found);
-        }
-        ObjectDataBuilder out("SceneSettings");
-        WriteSceneSettings(scene.occlusionData, renderers, portals, out);
-        AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
-    }
+        WriteOcclusionSettings(scene, layout, file);
     if (scene.hasRenderSettings)
     {
         ObjectDataBuilder out("RenderSettings");
@@ -383,24 +431,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
     }
     if (scene.HasLightmapSettings())
-    {
-        ObjectDataBuilder out("LightmapSettings");
-        std::vector<int64_t> texturePathIDs;
-        for (size_t t = 0; t < game.textures.size(); ++t)
-            texturePathIDs.push_back(TextureAssetPathID(game, t));
-        std::vector<int64_t> giRenderers;
-        for (const BakedGISystem& system : scene.realtimeGI.baked)
-            for (const size_t object : system.objects)
-                giRenderers.push_back(layout.FirstComponent(object, system.terrain ? "Terrain" : "MeshRenderer"));
-        // Terrains whose trees have probes outside realtime GI get entries of their own.
-        std::vector<GISceneMappingExtraEntry> mappedTerrains;
-        for (const TreeProbeSetDescription& set : treeProbeSets)
-            if (!set.mappedByRealtimeGI)
-                mappedTerrains.push_back({layout.FirstComponent(set.object, "Terrain"), set.hash});
-        WriteLightmapSettings(scene.lightmaps, layout.lightProbes, resourcesFileIndex, texturePathIDs, out,
-                              scene.hasRealtimeGI ? &scene.realtimeGI : nullptr, giRenderers, mappedTerrains);
-        AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);
-    }
+        WriteLightmapSettingsObject(scene, game, layout, treeProbeSets, resourcesFileIndex, file);
     if (scene.hasNavMesh)
     {
         ObjectDataBuilder settings("NavMeshSettings");

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ScriptValueReader.h"
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -391,3 +392,63 @@ ScriptFieldValue ReadScriptFieldValue(const std::string& name, const json& given
     ReadField(name, given, place, field.value);
     return field;
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kScriptFieldValueList[] = {
+    {"type", "string", "the value's type (e.g. \"Color\", \"script Game.Leader\")"},
+    {"value", "any", "the value"},
+};
+constexpr KeyInfo kGUIStyleList[] = {
+    {"name", "string", "the style's name"},
+    {"normal", "object", "state when idle"},
+    {"hover", "object", "state under the mouse"},
+    {"active", "object", "state while pressed"},
+    {"focused", "object", "state with keyboard focus"},
+    {"onNormal", "object", "idle state when on"},
+    {"onHover", "object", "under the mouse when on"},
+    {"onActive", "object", "pressed when on"},
+    {"onFocused", "object", "focused when on"},
+    {"border", "[left, right, top, bottom]", "background border not stretched"},
+    {"margin", "[left, right, top, bottom]", "space outside"},
+    {"padding", "[left, right, top, bottom]", "space inside"},
+    {"overflow", "[left, right, top, bottom]", "background drawn beyond the rectangle"},
+    {"fontSize", "integer", "font size (0: the font's)"},
+    {"fontStyle", "integer", "0 normal, 1 bold, 2 italic, 3 both"},
+    {"alignment", "integer", "0-8: text anchor"},
+    {"wordWrap", "boolean", "wrap long text"},
+    {"richText", "boolean", "read markup in the text"},
+    {"clipping", "integer", "0 overflow, 1 clip"},
+    {"imagePosition", "integer", "0-3: image and text placement"},
+    {"contentOffset", "[x, y]", "offset of the content"},
+    {"fixedWidth", "number", "fixed width (0: none)"},
+    {"fixedHeight", "number", "fixed height (0: none)"},
+    {"stretchWidth", "boolean", "stretch horizontally"},
+    {"stretchHeight", "boolean", "stretch vertically"},
+    {"font", "string", "the font's resource path"},
+};
+constexpr KeyInfo kGUIStyleStateList[] = {
+    {"textColor", "[r, g, b, a]", "text colour"},
+    {"background", "string", "the background texture's resource path"},
+};
+constexpr KeyInfo kCurveValueList[] = {
+    {"keys", "array", "the keys"},
+    {"preWrapMode", "integer", "wrap mode before the first key"},
+    {"postWrapMode", "integer", "wrap mode after the last key"},
+};
+constexpr KeyInfo kGradientValueList[] = {
+    {"colorKeys", "array", "colour keys"},
+    {"alphaKeys", "array", "alpha keys"},
+};
+} // namespace
+const KeyTable KeyTables::kScriptFieldValue = {"typed script field value", "a field given as {\"type\", \"value\"}",
+                                               kScriptFieldValueList, std::size(kScriptFieldValueList)};
+const KeyTable KeyTables::kGUIStyle = {"GUI style value", "a GUIStyle field of a script", kGUIStyleList,
+                                       std::size(kGUIStyleList)};
+const KeyTable KeyTables::kGUIStyleState = {"GUI style state", "\"normal\", \"hover\", ... of a GUI style",
+                                            kGUIStyleStateList, std::size(kGUIStyleStateList)};
+const KeyTable KeyTables::kCurveValue = {"animation curve value", "an AnimationCurve field of a script",
+                                         kCurveValueList, std::size(kCurveValueList)};
+const KeyTable KeyTables::kGradientValue = {"gradient value", "a Gradient field of a script", kGradientValueList,
+                                            std::size(kGradientValueList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
+#include <iterator>
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include <algorithm>
@@ -210,3 +211,14 @@ void WriteShaderAssets(const GameDescription& game, SerializedFileWriter& file)
             return;
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kShaderList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"file", "file", "shader source file, relative to the description"},
+    {"builtin", "string", "name of one of the engine's built-in shaders"},
+};
+} // namespace
+const KeyTable KeyTables::kShader = {"shader", "an entry of \"shaders\"", kShaderList, std::size(kShaderList)};

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -367,3 +368,14 @@ void WriteSkinnedMeshRenderer(const GameDescription& game, const SkinnedMeshRend
     out.Bool("m_DirtyAABB", true, kMetaInnerField);
     out.Align();
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kMeshSkinList[] = {
+    {"weights", "array of numbers", "up to four weights"},
+    {"bones", "array of integers", "the bones they apply to"},
+};
+} // namespace
+const KeyTable KeyTables::kMeshSkin = {"skin record", "an entry of a mesh's \"boneWeights\"", kMeshSkinList,
+                                       std::size(kMeshSkinList)};

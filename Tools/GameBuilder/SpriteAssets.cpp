@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/SpriteAssets.h"
+#include <iterator>
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 
@@ -252,3 +253,19 @@ void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)
         AddBuiltObject(file, SpriteAssetPathID(game, i), ClassID(Sprite), out, ClassID(Sprite));
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kSpriteList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"texture", "string", "the texture's resource path"},
+    {"rect", "[x, y, w, h]", "rectangle in the texture, in pixels"},
+    {"pivot", "[x, y]", "pivot within the rectangle (0-1)"},
+    {"pixelsPerUnit", "number", "pixels per world unit"},
+    {"extrude", "integer", "pixels the mesh extends past the shape"},
+    {"meshType", "one of \"fullRect\", \"tight\"", "full rectangle or tight outline"},
+    {"border", "[left, bottom, right, top]", "border in pixels"},
+};
+} // namespace
+const KeyTable KeyTables::kSprite = {"sprite", "an entry of \"sprites\"", kSpriteList, std::size(kSpriteList)};

@@ -631,3 +631,51 @@ void WriteTerrainColliderComponent(const GameDescription& game, const TerrainCol
     WriteTerrainDataReference(game, collider.terrainData, resourcesFileIndex, out);
     out.Bool("m_EnableTreeColliders", true);
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kTerrainList[] = {
+    {"path", "resource path", "the name the terrain components use"},
+    {"resolution", "integer", "heightmap samples a side: 16 x 2^L + 1 (33 to 4097)"},
+    {"size", "[x, y, z]", "width, height range and length in world units, each above 0"},
+    {"heights", "array of rows", "resolution rows along z of resolution heights from 0 to 1 along x"},
+    {"heightsFile", "file",
+     "a greyscale PNG (8 or 16 bits; bottom row z = 0) or 16-bit little-endian samples in the order of \"heights\""},
+    {"layers", "array", "splat layers, each a readable texture"},
+    {"alphamapResolution", "integer", "16-2048: the alphamaps' size"},
+    {"alphamaps", "array of files", "PNG weights, one per four layers (red layer 4i .. alpha 4i + 3)"},
+    {"baseMapResolution", "integer", "16-2048: the size of the texture drawn at distance"},
+    {"treePrototypes", "array", "kinds of tree, each a root object of \"treePrefabs\""},
+    {"trees", "array", "trees planted on the terrain"},
+    {"detailResolution", "integer", "0-4096: detail samples a side, a multiple of detailResolutionPerPatch"},
+    {"detailResolutionPerPatch", "integer", "8-128: detail samples a side of one detail patch"},
+    {"details", "array", "detail layers (grass), each a readable texture with a density image"},
+    {"wavingGrass", "object", "strength, amount, speed and tint of the waving grass"},
+};
+constexpr KeyInfo kTerrainLayerList[] = {
+    {"texture", "texture path", "a readable texture of the game"},
+    {"tileSize", "[x, z]", "world size of one repeat, each above 0"},
+    {"tileOffset", "[x, z]", "world offset of the repeats"},
+};
+constexpr KeyInfo kTreePrototypeList[] = {
+    {"prefab", "string", "the name of a root object of \"treePrefabs\" (a mesh renderer or a LODGroup)"},
+    {"bendFactor", "number", "how strongly the wind zones bend the tree (default 1)"},
+};
+constexpr KeyInfo kTreeInstanceList[] = {
+    {"position", "[x, y, z]", "the foot: x and z from 0 to 1 across the terrain, y over the height range"},
+    {"prototype", "integer", "the index of the tree's kind in \"treePrototypes\""},
+    {"widthScale", "number", "the kind's scale across (default 1)"},
+    {"heightScale", "number", "the kind's scale along y (default 1)"},
+    {"rotation", "number", "radians about the vertical axis (trees with levels of detail)"},
+    {"color", "[r, g, b, a]", "the tint, each 0-255"},
+    {"lightmapColor", "[r, g, b, a]", "the baked light factor, each 0-255"},
+};
+} // namespace
+const KeyTable KeyTables::kTerrain = {"terrain", "an entry of \"terrains\"", kTerrainList, std::size(kTerrainList)};
+const KeyTable KeyTables::kTerrainLayer = {"terrain layer", "an entry of a terrain's \"layers\"", kTerrainLayerList,
+                                           std::size(kTerrainLayerList)};
+const KeyTable KeyTables::kTreePrototype = {"tree prototype", "an entry of a terrain's \"treePrototypes\"",
+                                            kTreePrototypeList, std::size(kTreePrototypeList)};
+const KeyTable KeyTables::kTreeInstance = {"tree", "an entry of a terrain's \"trees\"", kTreeInstanceList,
+                                           std::size(kTreeInstanceList)};

@@ -365,3 +365,32 @@ void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescript
         details.SetLayer(0, 0, resolution, resolution, int(layer), counts.data());
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kTerrainDetailList[] = {
+    {"texture", "texture path", "grass: a readable texture of the game, packed into the detail atlas"},
+    {"prefab", "string", "or a mesh: a root object of \"treePrefabs\" (mesh filter, renderer of one material)"},
+    {"renderMode", "string",
+     "\"billboard\" (turned to the camera), \"grass\" (waving) or \"vertexLit\" (a mesh's default)"},
+    {"minWidth", "number", "the narrowest object"},
+    {"maxWidth", "number", "the widest object"},
+    {"minHeight", "number", "the lowest object"},
+    {"maxHeight", "number", "the tallest object"},
+    {"noiseSpread", "number", "the frequency of the noise that picks size and colour"},
+    {"healthyColor", "[r, g, b, a]", "one end of the colour range, each 0-1"},
+    {"dryColor", "[r, g, b, a]", "the other end of the colour range, each 0-1"},
+    {"density", "file", "PNG of detailResolution pixels a side: red is the count per sample"},
+};
+constexpr KeyInfo kTerrainWavingGrassList[] = {
+    {"strength", "number", "how fast the wave moves on"},
+    {"amount", "number", "how far the grass sways"},
+    {"speed", "number", "the wave's speed"},
+    {"tint", "[r, g, b, a]", "the waving grass's tint"},
+};
+} // namespace
+const KeyTable KeyTables::kTerrainDetail = {"terrain detail layer", "an entry of a terrain's \"details\"",
+                                            kTerrainDetailList, std::size(kTerrainDetailList)};
+const KeyTable KeyTables::kTerrainWavingGrass = {"waving grass", "a terrain's \"wavingGrass\"", kTerrainWavingGrassList,
+                                                 std::size(kTerrainWavingGrassList)};

@@ -503,3 +503,39 @@ void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file)
             WriteTexture2DObject(texture, ResourceAssetName(texture.path), TextureAssetPathID(game, i), file);
     }
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kTextureList[] = {
+    {"file", "file", "PNG or JPEG file, relative to the description"},
+    {"faces", "array of files", "six files of a cube map"},
+    {"slices", "array of files", "files of a texture array's slices"},
+    {"path", "resource path", "the name scripts load it by"},
+    {"format", "name", "stored pixel format (\"RGBA32\", \"DXT5\", ...)"},
+    {"colorSpace", "one of \"sRGB\", \"linear\"", "colours (\"sRGB\") or data (\"linear\")"},
+    {"mipmaps", "boolean", "store the mipmap chain"},
+    {"filter", "one of \"point\", \"bilinear\", \"trilinear\"", "texture filtering"},
+    {"wrap", "one of \"repeat\", \"clamp\"", "how coordinates beyond 0-1 wrap"},
+    {"aniso", "integer", "0-16: anisotropic filtering level"},
+    {"readable", "boolean", "keep the pixels readable by scripts"},
+    {"usage", "one of \"default\", \"lightmapDoubleLDR\", \"lightmapRGBM\"", "how shaders decode the texture"},
+};
+constexpr KeyInfo kRenderTextureList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"width", "integer", "width in pixels"},
+    {"height", "integer", "height in pixels"},
+    {"format", "name", "pixel format"},
+    {"depth", "integer", "depth buffer bits (0, 16 or 24)"},
+    {"antiAliasing", "integer", "samples per pixel"},
+    {"mipmaps", "boolean", "has mipmaps"},
+    {"sRGB", "boolean", "sRGB reads and writes"},
+    {"filter", "one of \"point\", \"bilinear\", \"trilinear\"", "texture filtering"},
+    {"wrap", "one of \"repeat\", \"clamp\"", "how coordinates beyond 0-1 wrap"},
+    {"dimension", "one of \"2D\", \"3D\", \"cube\"", "the texture's shape"},
+    {"volumeDepth", "integer", "depth of a 3D texture"},
+};
+} // namespace
+const KeyTable KeyTables::kTexture = {"texture", "an entry of \"textures\"", kTextureList, std::size(kTextureList)};
+const KeyTable KeyTables::kRenderTexture = {"render texture", "an entry of \"renderTextures\"", kRenderTextureList,
+                                            std::size(kRenderTextureList)};

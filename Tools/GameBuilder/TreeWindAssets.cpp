@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/TreeWindAssets.h"
+#include <iterator>
 
 #include <cmath>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -164,3 +165,39 @@ int FindTreeWindIndex(const GameDescription& game, const std::string& path)
             return int(i);
     return -1;
 }
+
+// The keys of the objects read here, listed in the key tables (KeyTables.h).
+namespace
+{
+constexpr KeyInfo kTreeWindList[] = {
+    {"path", "string", "the resource path (its last part names the asset)"},
+    {"strengthResponse", "number", "how fast the tree follows the wind's strength (default 5)"},
+    {"directionResponse", "number", "how fast the tree follows the wind's direction (default 2.5)"},
+    {"anchorOffset", "number", "the sway's anchor offset (default 0)"},
+    {"anchorDistanceScale", "number", "the sway's anchor distance scale (default 1)"},
+    {"globalHeight", "number", "the height over which the whole tree sways (default 50)"},
+    {"globalHeightExponent", "number", "the sway's growth with height (default 2)"},
+    {"globalDistance", "10 numbers", "the whole tree's sway over the wind strength 0 .. 1"},
+    {"globalDirectionAdherence", "10 numbers", "how closely the sway follows the wind's direction"},
+    {"oscillation", "array of 10-number curves", "the oscillators' speeds over the wind strength, at most 10 rows"},
+    {"branch1", "object",
+     "the first branch level's motion (distance, directionAdherence, whip, turbulence, twitch, "
+     "twitchFreqScale)"},
+    {"branch2", "object", "the second branch level's motion"},
+    {"branchAnchor", "[x, y, z]", "the branch anchor in the tree's space"},
+    {"maxBranchLevel1Length", "number", "the longest first-level branch"},
+    {"options", "array of strings", "the wind switches set, by name (\"GLOBAL_WIND\", \"BRANCH_DIRECTIONAL_1\", ...)"},
+};
+constexpr KeyInfo kTreeWindBranchList[] = {
+    {"distance", "10 numbers", "how far the branches move over the wind strength 0 .. 1"},
+    {"directionAdherence", "10 numbers", "how closely they follow the wind's direction"},
+    {"whip", "10 numbers", "how much they whip"},
+    {"turbulence", "number", "their turbulence (default 0.3)"},
+    {"twitch", "number", "their twitch (default 0.75)"},
+    {"twitchFreqScale", "number", "the twitch's frequency scale (default 0.3)"},
+};
+} // namespace
+const KeyTable KeyTables::kTreeWind = {"tree wind", "an entry of \"treeWinds\"", kTreeWindList,
+                                       std::size(kTreeWindList)};
+const KeyTable KeyTables::kTreeWindBranch = {"tree wind branch level", "a tree wind's \"branch1\" or \"branch2\"",
+                                             kTreeWindBranchList, std::size(kTreeWindBranchList)};

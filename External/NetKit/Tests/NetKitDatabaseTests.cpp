@@ -18,11 +18,19 @@ DatabaseTable SampleTable()
     return table;
 }
 
-BitStream AfterID(const BitStream& written)
+// Writes the message, checks its ID and reads it back from after the ID.
+template<class Message>
+Message RoundTrip(const Message& message, void (*write)(BitStream&, const Message&), bool (*read)(BitStream&, Message&),
+                  uint8_t id)
 {
+    BitStream written;
+    write(written, message);
+    EXPECT_EQ(written.GetData()[0], id);
     BitStream stream(written.GetData(), written.GetNumberOfBytesUsed());
     stream.IgnoreBytes(1);
-    return stream;
+    Message result;
+    EXPECT_TRUE(read(stream, result));
+    return result;
 }
 } // namespace
 
@@ -34,13 +42,8 @@ TEST(NetKitDatabase, RequestsRoundTripWithTheirIDs)
     update.hasRowID = true;
     update.rowID = 0x01020304;
     update.cells = {{"Port", Cell::Number(25000)}, {"Comment", Cell::Text("hi")}};
-    BitStream written;
-    WriteDatabaseRowUpdate(written, update);
-    EXPECT_EQ(written.GetData()[0], kIdDatabaseUpdateRow);
-    EXPECT_EQ(written.GetData()[1], 2);
-    BitStream stream = AfterID(written);
-    DatabaseRowUpdate read;
-    ASSERT_TRUE(ReadDatabaseRowUpdate(stream, read));
+    DatabaseRowUpdate read = RoundTrip(update, &WriteDatabaseRowUpdate, &ReadDatabaseRowUpdate, kIdDatabaseUpdateRow);
+    EXPECT_EQ(read.version[0], 2);
     EXPECT_EQ(read.table, "racing");
     EXPECT_TRUE(read.hasRowID);
     EXPECT_EQ(read.rowID, 0x01020304u);
@@ -51,22 +54,10 @@ TEST(NetKitDatabase, RequestsRoundTripWithTheirIDs)
 
     DatabaseQuery query;
     query.table = std::string(100, 't'); // cut to the limit
-    BitStream queryBytes;
-    WriteDatabaseQuery(queryBytes, query);
-    EXPECT_EQ(queryBytes.GetData()[0], kIdDatabaseQuery);
-    BitStream queryStream = AfterID(queryBytes);
-    DatabaseQuery readQuery;
-    ASSERT_TRUE(ReadDatabaseQuery(queryStream, readQuery));
-    EXPECT_EQ(readQuery.table, std::string(kMaxTableNameLength, 't'));
-
+    EXPECT_EQ(RoundTrip(query, &WriteDatabaseQuery, &ReadDatabaseQuery, kIdDatabaseQuery).table,
+              std::string(kMaxTableNameLength, 't'));
     DatabaseRowRemoval removal{"racing", "", 12};
-    BitStream removalBytes;
-    WriteDatabaseRowRemoval(removalBytes, removal);
-    EXPECT_EQ(removalBytes.GetData()[0], kIdDatabaseRemoveRow);
-    BitStream removalStream = AfterID(removalBytes);
-    DatabaseRowRemoval readRemoval;
-    ASSERT_TRUE(ReadDatabaseRowRemoval(removalStream, readRemoval));
-    EXPECT_EQ(readRemoval.rowID, 12u);
+    EXPECT_EQ(RoundTrip(removal, &WriteDatabaseRowRemoval, &ReadDatabaseRowRemoval, kIdDatabaseRemoveRow).rowID, 12u);
 }
 
 TEST(NetKitDatabase, TablesRoundTripAndEveryCutIsRefused)

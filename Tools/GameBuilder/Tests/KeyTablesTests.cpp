@@ -109,6 +109,7 @@ TEST(KeyTables, EveryComponentKeyIsReadByItsRow)
             if (where == tables[i]->where)
                 table = tables[i];
         ASSERT_NE(nullptr, table) << row.type << " has no key table";
+        EXPECT_EQ(table, row.keys) << row.type << "'s row names another kind's keys: " << row.keys->kind;
         for (const KeyInfo& key : *table)
         {
             if (std::string(key.name) == "type")
