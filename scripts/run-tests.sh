@@ -8,7 +8,8 @@
 #          for a bounded time (224 s shared among them, or KAVRI_FUZZ_SECONDS each);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
 #   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised;
-#   wine-d3d9 the Direct3D 9 and Direct3D 11 devices' suites on Wine's Direct3D 9 and 11 (a g++
+#   wine-d3d9 the Direct3D 9 and Direct3D 11 devices' suites on Wine's Direct3D 9 and 11, and a
+#             built game's frame from the Winelib player on Direct3D 11 (a g++
 #             Winelib tree).
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
@@ -139,9 +140,9 @@ gcc_link() {
 wine_d3d9() {
   CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
     -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests \
-    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests
+    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests WinelibPlayerEndToEndTests
   ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error \
-    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11'
+    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11|WinelibPlayerEndToEnd'
 }
 
 stage setup bash scripts/setup.sh

@@ -234,6 +234,40 @@ void EmitLight(Emitter& e, int i, bool specular, int E, int N, int V, int S, int
     e.Op9(kOp9Mul, DR(Cc, kXYZ), {R(Cc), R(B, kSwizzleXXXX)});
     e.Op(kOp4Add, DR(P, kXYZ), {R(P), R(Cc)});
 }
+// The lit colour (ambient, emission and each light's diffuse and attenuation) into a new
+// temporary, answered as the colour source; with specular, its sum in P.
+Operand EmitLighting(Emitter& e, const FixedFunctionKey& key, FixedFunctionStageProgram& program, Operand colorSource,
+                     bool lit, int E, int N, int Vd, int& nextTemp, int& P)
+{
+    const Operand diffuse = key.colorMaterial == 2 ? colorSource : C(46);
+    const Operand ambient = key.colorMaterial == 2 ? colorSource : C(47);
+    const Operand emission = key.colorMaterial == 1 ? colorSource : C(49);
+    Bind(program, kFFVecAmbient, 208);
+    Bind(program, kFFVecMaterialAmbient, 752);
+    Bind(program, kFFVecMaterialDiffuse, 736);
+    Bind(program, kFFVecMaterialSpecular, 768);
+    Bind(program, kFFVecMaterialEmission, 784);
+    const int S = nextTemp++;
+    e.Op(kOp4Mad, DR(S, kXYZ), {ambient, C(13), emission});
+    if (key.specular)
+    {
+        P = nextTemp++;
+        e.Op(kOp4Mov, DR(P, kXYZ), {Literal(0.0f)});
+    }
+    const int A = nextTemp, B = nextTemp + 1, Cc = nextTemp + 2;
+    for (int i = 0; i < key.lightCount && i < 8; ++i)
+    {
+        Bind(program, kFFVecScaledLightColor0 + i, 224 + 16 * i);
+        Bind(program, kFFVecLightPosition0 + i, 352 + 16 * i);
+        Bind(program, kFFVecLightAtten0 + i, 480 + 16 * i);
+        Bind(program, kFFVecSpotDirection0 + i, 608 + 16 * i);
+        EmitLight(e, i, key.specular != 0 && lit, E, N, Vd, S, P, A, B, Cc, diffuse);
+    }
+    e.Op(kOp4Mov, DR(S, kW), {Reg(diffuse.letter, diffuse.index, kSwizzleWWWW)});
+    if (key.specular)
+        e.Op(kOp4Mul, DR(P, kXYZ), {R(P), C(48)});
+    return R(S);
+}
 }
 
 void GenerateFixedFunctionVertexShader(const FixedFunctionKey& key, FixedFunctionStageProgram& program)
@@ -294,36 +328,7 @@ void GenerateFixedFunctionVertexShader(const FixedFunctionKey& key, FixedFunctio
     }
     int P = -1;
     if (key.lighting)
-    {
-        const Operand diffuse = key.colorMaterial == 2 ? colorSource : C(46);
-        const Operand ambient = key.colorMaterial == 2 ? colorSource : C(47);
-        const Operand emission = key.colorMaterial == 1 ? colorSource : C(49);
-        Bind(program, kFFVecAmbient, 208);
-        Bind(program, kFFVecMaterialAmbient, 752);
-        Bind(program, kFFVecMaterialDiffuse, 736);
-        Bind(program, kFFVecMaterialSpecular, 768);
-        Bind(program, kFFVecMaterialEmission, 784);
-        const int S = nextTemp++;
-        e.Op(kOp4Mad, DR(S, kXYZ), {ambient, C(13), emission});
-        if (key.specular)
-        {
-            P = nextTemp++;
-            e.Op(kOp4Mov, DR(P, kXYZ), {Literal(0.0f)});
-        }
-        const int A = nextTemp, B = nextTemp + 1, Cc = nextTemp + 2;
-        for (int i = 0; i < key.lightCount && i < 8; ++i)
-        {
-            Bind(program, kFFVecScaledLightColor0 + i, 224 + 16 * i);
-            Bind(program, kFFVecLightPosition0 + i, 352 + 16 * i);
-            Bind(program, kFFVecLightAtten0 + i, 480 + 16 * i);
-            Bind(program, kFFVecSpotDirection0 + i, 608 + 16 * i);
-            EmitLight(e, i, key.specular != 0 && lit, E, N, Vd, S, P, A, B, Cc, diffuse);
-        }
-        e.Op(kOp4Mov, DR(S, kW), {Reg(diffuse.letter, diffuse.index, kSwizzleWWWW)});
-        colorSource = R(S);
-        if (key.specular)
-            e.Op(kOp4Mul, DR(P, kXYZ), {R(P), C(48)});
-    }
+        colorSource = EmitLighting(e, key, program, colorSource, lit, E, N, Vd, nextTemp, P);
     writer.DeclareOutput("COLOR", 0, 0, kXYZW);
     e.Op(kOp4Mov, DO(0, kXYZW), {colorSource}, true);
     int nextOutput = 1;

@@ -30,6 +30,23 @@ void ResolveGLCombinerStages(const RuntimeTextureStage* stages, int count, const
                                bindings, scaleOffsets, colors, nullptr);
 }
 
+void SetResolvedTextureCombiners(GfxDevice& device, TextureCombinersHandle combiners,
+                                 const Tintral::PropertySheet& properties)
+{
+    if (combiners == nullptr)
+    {
+        device.SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
+    GLCombinerStageBinding bindings[kGLMaxCombinerStages];
+    float scaleOffsets[kGLMaxCombinerStages][4] = {};
+    float colors[kGLMaxCombinerStages][4] = {};
+    ResolveGLCombinerStages(static_cast<const RuntimeTextureStage*>(object.stages), object.stageCount, properties,
+                            bindings, scaleOffsets, colors);
+    device.SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+}
+
 const MaterialPropertyBlock::Property* LastBlockTextureRecord(const MaterialPropertyBlock& block, int32_t name)
 {
     const MaterialPropertyBlock::Property* found = nullptr;

@@ -38,6 +38,12 @@ using GLCombinerStageBinding = GfxTextureBinding;
 void ResolveGLCombinerStages(const RuntimeTextureStage* stages, int count, const Tintral::PropertySheet& properties,
                              GLCombinerStageBinding* bindings, float (*scaleOffsets)[4], float (*colors)[4]);
 
+// SetTextureCombiners of a device whose threadable half takes the resolved stages: resolves the
+// combiners' stages from the properties and hands them to `device`'s
+// SetTextureCombinersThreadable (null combiners: null arrays).
+void SetResolvedTextureCombiners(GfxDevice& device, TextureCombinersHandle combiners,
+                                 const Tintral::PropertySheet& properties);
+
 // The block's last texture record of the name (null: none): the texture a renderer's property
 // block puts on a combiner stage whose texture property has that name. The render loops add a
 // per-object texture again when it changes before the block is applied (the reflection cube after

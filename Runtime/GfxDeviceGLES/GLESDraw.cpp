@@ -413,18 +413,7 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners) { 
 
 void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
-    if (combiners == nullptr)
-    {
-        SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
-        return;
-    }
-    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
-    GLCombinerStageBinding bindings[kGLMaxCombinerStages];
-    float scaleOffsets[kGLMaxCombinerStages][4] = {};
-    float colors[kGLMaxCombinerStages][4] = {};
-    ResolveGLCombinerStages(static_cast<const RuntimeTextureStage*>(object.stages), object.stageCount, properties,
-                            bindings, scaleOffsets, colors);
-    SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+    SetResolvedTextureCombiners(*this, combiners, properties);
 }
 
 void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners,

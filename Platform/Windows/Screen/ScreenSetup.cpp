@@ -299,9 +299,9 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
             // vSyncCount and antiAliasing. No such back-end is built, so the switch fails.
             return false;
         case kScreenSwitchD3D11:
-            // Direct3D 11: the swap chain is set up likewise, with the stereo flag. No such
-            // back-end is built, so the switch fails.
-            return false;
+            // Direct3D 11: the device sets its swap chain up for the window size the screen
+            // manager gave it before the switch; fails where no device was made.
+            return IsGfxDevice();
     }
     return false;
 }

@@ -11,3 +11,14 @@ TEST(ApplicationPaths, NameTheRunningExecutableAndItsFolder)
     EXPECT_EQ(path[0], '/');
     EXPECT_EQ(path, folder + "/FoundationTests");
 }
+
+TEST(ApplicationPaths, AModuleNamedAtStartStandsForTheProcessImage)
+{
+    const std::string own = GetApplicationPath().c_str();
+    SetApplicationPath("/games/Orbit/Orbit.exe");
+    EXPECT_EQ("/games/Orbit/Orbit.exe", std::string(GetApplicationPath().c_str()));
+    EXPECT_EQ("/games/Orbit", std::string(GetApplicationFolder().c_str()));
+    // An empty name gives the process image back.
+    SetApplicationPath(KavriStr());
+    EXPECT_EQ(own, std::string(GetApplicationPath().c_str()));
+}

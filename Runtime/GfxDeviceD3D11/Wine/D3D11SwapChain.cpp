@@ -183,9 +183,39 @@ void ReleaseSwapChainD3D11()
     ReleaseAndClear(state.swapChain);
 }
 
+namespace
+{
+bool s_SettingUpSwapChain = false;
+}
+
+bool IsSettingUpSwapChainD3D11() { return s_SettingUpSwapChain; }
+
+namespace
+{
+bool SetupSwapChain(GfxDevice& device, void* window, int windowWidth, int windowHeight, int width, int height,
+                    int refreshRate, bool fullscreen, bool stereo, int syncInterval, int antiAliasing,
+                    int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outAntiAliasing);
+}
+
 bool SetupSwapChainD3D11(GfxDevice& device, void* window, int windowWidth, int windowHeight, int width, int height,
                          int refreshRate, bool fullscreen, bool stereo, int syncInterval, int antiAliasing,
                          int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outAntiAliasing)
+{
+    const bool outer = !s_SettingUpSwapChain;
+    s_SettingUpSwapChain = true;
+    const bool made =
+        SetupSwapChain(device, window, windowWidth, windowHeight, width, height, refreshRate, fullscreen, stereo,
+                       syncInterval, antiAliasing, outColorBytes, outDisplayBytes, outDepthBytes, outAntiAliasing);
+    if (outer)
+        s_SettingUpSwapChain = false;
+    return made;
+}
+
+namespace
+{
+bool SetupSwapChain(GfxDevice& device, void* window, int windowWidth, int windowHeight, int width, int height,
+                    int refreshRate, bool fullscreen, bool stereo, int syncInterval, int antiAliasing,
+                    int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outAntiAliasing)
 {
     D3D11Runtime& runtime = GetD3D11Runtime();
     D3D11SwapChainState& state = GetD3D11SwapChainState();
@@ -321,6 +351,7 @@ bool SetupSwapChainD3D11(GfxDevice& device, void* window, int windowWidth, int w
         SetSurfaceShape(state.backBufferColor, windowWidth, windowHeight, swapChainSamples);
     outAntiAliasing = antiAliasing > 1 ? antiAliasing : 0;
     return CreateBackBufferSurfaces(device);
+}
 }
 
 void ResizeSwapChainD3D11(GfxDevice& device, void* window, int width, int height)

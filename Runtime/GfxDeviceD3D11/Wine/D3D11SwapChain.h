@@ -29,6 +29,8 @@ D3D11SwapChainState& GetD3D11SwapChainState();
 // the quality level's value; a count the adapter lacks is lowered to one it has. The outputs are
 // 4, 4, 4 and 0 (colour, display and depth bytes per pixel, reported anti-aliasing). False (after
 // printing why) when the swap chain cannot be made; stereo is not offered.
+// True while SetupSwapChainD3D11 runs (the device then only records the window size it reports).
+bool IsSettingUpSwapChainD3D11();
 bool SetupSwapChainD3D11(GfxDevice& device, void* window, int windowWidth, int windowHeight, int width, int height,
                          int refreshRate, bool fullscreen, bool stereo, int syncInterval, int antiAliasing,
                          int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outAntiAliasing);

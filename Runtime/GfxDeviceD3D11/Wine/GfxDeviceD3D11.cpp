@@ -79,8 +79,17 @@ void GfxDeviceD3D11::SetCurrentTargetSize(int width, int height)
 
 void GfxDeviceD3D11::SetCurrentWindowSize(int width, int height)
 {
+    const bool changed = width != m_WindowWidth || height != m_WindowHeight;
     m_WindowWidth = width;
     m_WindowHeight = height;
+    // A resolution switch of the screen: the swap chain takes the new size (a set-up of the swap
+    // chain itself reports its size here too).
+    if (changed && !IsSettingUpSwapChainD3D11())
+    {
+        int colorBytes, displayBytes, depthBytes, antiAliasing;
+        SetupSwapChainD3D11(*this, nullptr, width, height, width, height, 0, false, false, 0, -1, colorBytes,
+                            displayBytes, depthBytes, antiAliasing);
+    }
 }
 
 void GfxDeviceD3D11::InvalidateState()

@@ -96,18 +96,7 @@ void GfxDeviceD3D11::DeleteTextureCombiners(TextureCombinersHandle& combiners) {
 
 void GfxDeviceD3D11::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
-    if (combiners == nullptr)
-    {
-        SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
-        return;
-    }
-    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
-    GfxTextureBinding bindings[kGLMaxCombinerStages];
-    float scaleOffsets[kGLMaxCombinerStages][4] = {};
-    float colors[kGLMaxCombinerStages][4] = {};
-    ResolveGLCombinerStages(static_cast<const RuntimeTextureStage*>(object.stages), object.stageCount, properties,
-                            bindings, scaleOffsets, colors);
-    SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+    SetResolvedTextureCombiners(*this, combiners, properties);
 }
 
 void GfxDeviceD3D11::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
