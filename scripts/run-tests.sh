@@ -135,13 +135,14 @@ gcc_link() {
 # The Direct3D 9 and 11 devices on Wine's Direct3D 9 and 11: a g++ tree of its own (every
 # library position-independent, the devices compiled by wineg++) builds each device's two test
 # programs, and CTest runs them, the Winelib ones under wine64 with a prefix made once in the
-# tree and a virtual screen of their own.
+# tree and a virtual screen of their own; the Winelib player then draws a built game on
+# Direct3D 9 and on OpenGL (PlayerWinelibFrame: the game builder and the player in this tree).
 wine_d3d9() {
   CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
     -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests \
-    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests
+    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests PlayerWinelibFrameTests
   ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error \
-    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11'
+    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11|PlayerWinelibFrame'
 }
 
 stage setup bash scripts/setup.sh
