@@ -43,7 +43,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 #include "Runtime/Animator/Evaluation/StateMachineEvaluation.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -178,7 +178,7 @@ struct Scene
     AnimationClip* clips[2] = {};
     AnimationMemoryList constants;
     ControllerConstant* controller = nullptr;
-    RuntimeHeapAllocator allocator{kMemAnimation};
+    InstanceMemoryHeapAllocator allocator{kMemAnimation};
     AnimationSetBindings* bindings = nullptr;
     ValueArray* defaults = nullptr;
     std::vector<AnimatorRecords> animators = std::vector<AnimatorRecords>(kAnimatorCount);

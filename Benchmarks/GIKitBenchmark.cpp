@@ -3,8 +3,9 @@
 //
 //  - GIKit/BM_KitUpdate_OneWorker and GIKit/BM_KitUpdate_AllWorkers: 64 systems, each a room of
 //    192 patches (an 8 x 8 floor facing up, an 8 x 8 ceiling 3 units above facing down and an
-//    8 x 8 wall facing into the room, half-metre patches, coloured albedo) side by side 10 units
-//    apart, under a point light that moves along the rooms every update, 2 bounces; the kit's
+//    8 x 8 wall facing into the room, half-metre patches, coloured albedo) side by side 100 units
+//    apart (too far for one room's bounce to reach another, so the kit solves each on its own),
+//    under a point light that moves along the rooms every update, 2 bounces; the kit's
 //    Update, as the engine runs it (commands on the kit's worker thread), on one solving thread
 //    and on every hardware thread. The light reaches every room from wherever it is (each has a
 //    floor facing up and a wall facing +x), so every update solves all 64 (checked).
@@ -36,7 +37,7 @@ GIKit::SystemData Room(int index)
     GIKit::SystemData room;
     room.atlasWidth = kSide * 3;
     room.atlasHeight = kSide;
-    const float x0 = 10.0f * float(index);
+    const float x0 = 100.0f * float(index);
     for (int face = 0; face < 3; ++face)
         for (int u = 0; u < kSide; ++u)
             for (int v = 0; v < kSide; ++v)
@@ -62,7 +63,7 @@ GIKit::Light MovingLamp(int64_t step)
 {
     GIKit::Light lamp;
     lamp.type = GIKit::LightType::kPoint;
-    lamp.position = {float(step % 640) + 0.5f, 2, 2};
+    lamp.position = {float(step % 6400) + 0.5f, 2, 2};
     lamp.color = {8, 6, 4};
     return lamp;
 }

@@ -25,7 +25,7 @@
 #include "Runtime/Animator/Human/HumanAxesSetup.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/Float4Operators.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 using namespace HumanTrait;
 
@@ -113,7 +113,7 @@ float MuscleValue(int muscle, int character, int frame)
 void BM_Humanoids_IK(benchmark::State& state)
 {
     HumanAvatar rig;
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     std::vector<HumanEvaluation*> characters;
     std::vector<AvatarMemory> memories(kCharacterCount);
     for (int c = 0; c < kCharacterCount; ++c)

@@ -22,11 +22,11 @@
 #include <memory>
 #include <vector>
 #include "Benchmarks/Support/BenchmarkMain.h"
-#include "Runtime/Navigation/CrowdManager.h"
+#include "External/NavigationKit/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
-#include "Runtime/Navigation/NavMesh.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
-#include "Runtime/Navigation/Tests/NavTileFixture.h"
+#include "External/NavigationKit/NavMesh.h"
+#include "External/NavigationKit/NavMeshQuery.h"
+#include "External/NavigationKit/Tests/NavTileFixture.h"
 #include "Tools/NavMeshBaker/Tests/DetourOracle.h"
 
 namespace

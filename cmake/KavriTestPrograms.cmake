@@ -46,10 +46,9 @@ set(KAVRI_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KavriAddTestSuites.cm
 # (scripts/update-test-costs.sh writes it from a run's logs); their cases run shuffled by the
 # seed. A changed cost file applies when a program is linked again.
 set(KAVRI_TEST_SHARD_MILLISECONDS 20000 CACHE STRING "Milliseconds of suites per shared test process (0: a process per suite)")
-# With a seed above 0 shared processes run their cases shuffled. Seed 1 still finds one suite
-# that relies on the order of its own cases (the 2D contact messages heard after the constant
-# forces case of the same suite); until it is mended CI runs the programs' own order.
-set(KAVRI_TEST_SHUFFLE_SEED 0 CACHE STRING "The seed shared test processes shuffle their cases with (0: no shuffle)")
+# With a seed above 0 shared processes run their cases shuffled, so a case that passes only after
+# (or before) another fails in every run.
+set(KAVRI_TEST_SHUFFLE_SEED 1 CACHE STRING "The seed shared test processes shuffle their cases with (0: no shuffle)")
 set(KAVRI_TEST_SUITE_COSTS ${CMAKE_CURRENT_LIST_DIR}/TestSuiteCosts.txt)
 
 function(kavri_discover_tests target)

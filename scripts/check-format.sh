@@ -5,8 +5,9 @@
 # clang-format -i <file>. C# has no formatter here, so its lines are wrapped by hand.
 # In the engine's managed assembly (Managed/) each file also holds at most one top-level public
 # type, named like the file, so that a script writer finds KavriEngine.X in X.cs.
-# It also runs scripts/check-templates.sh: every template defined in a .cpp file and used from
-# other files is explicitly instantiated in that file.
+# It also runs scripts/check-templates.sh (every template defined in a .cpp file and used from
+# other files is explicitly instantiated in that file) and scripts/check-sizes.sh (the size
+# budgets: functions over 120 lines and files of 1,000 lines or more, whose figures only fall).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=${CLANG_FORMAT:-clang-format}
@@ -96,6 +97,8 @@ PYTHON
 status=0
 # The rule for templates defined in .cpp files (scripts/check-templates.sh says it).
 bash scripts/check-templates.sh || status=1
+# The size budgets (scripts/check-sizes.sh prints the figures).
+bash scripts/check-sizes.sh || status=1
 if [ -n "$differing" ]; then
   echo "check-format: $(wc -l <<<"$differing") file(s) differ from .clang-format:"
   echo "$differing"

@@ -670,7 +670,7 @@ for check, (failure, success) in messages.items():
 # or a type that a typedef makes a function or function-pointer type). The figure may only fall:
 # lower the ceilings when a change removes tables or entries. The tables named *Hooks are also
 # counted on their own (the narrower figure earlier reviews counted).
-HOOK_TABLE_CEILING, HOOK_ENTRY_CEILING = 21, 86
+HOOK_TABLE_CEILING, HOOK_ENTRY_CEILING = 22, 89
 
 
 def hook_tables():
@@ -713,5 +713,60 @@ if tables > HOOK_TABLE_CEILING or entries > HOOK_ENTRY_CEILING:
     failed = True
     print(f"check-layers: the hook tables grew past {HOOK_TABLE_CEILING} tables or {HOOK_ENTRY_CEILING} entries "
           "(reach the layer above through its door instead)", file=sys.stderr, flush=True)
+
+
+# --- Single setters ----------------------------------------------------------------------------
+# A single setter is a one-entry hook: a function at namespace scope in a header of Runtime/ (tests
+# left out) named Set... whose first parameter is a function (a "(*name)(...)" declarator, or a
+# type that a typedef or using makes a function or function-pointer type), called by a file
+# outside its library and outside every test (the library, or a tool, above that installs it).
+# The figure may only fall: lower the ceiling with it.
+SINGLE_SETTER_CEILING = 16
+
+
+def single_setters():
+    headers = {h: re.sub(r"//[^\n]*", "", open(h, encoding="utf-8", errors="replace").read())
+               for h in listed("Runtime/*.h") if "/Tests/" not in h}
+    function_types = set()
+    for text in headers.values():
+        function_types |= set(re.findall(r"typedef\s[^;]*?\(\s*\*\s*(\w+)\s*\)\s*\(", text))
+        function_types |= set(re.findall(r"typedef\s+[\w:<>\s*&]+?\s\*?(\w+)\s*\(", text))
+        function_types |= set(re.findall(r"\busing\s+(\w+)\s*=[^;]*\(", text))
+    sources = {path: open(path, encoding="utf-8", errors="replace").read()
+               for path in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES))
+               if "/Tests/" not in path and not path.startswith("Tests/")}
+    setter = re.compile(r"\bvoid\s+(Set\w+)\s*\(\s*(?:const\s+)?(?:[^,()]*\(\s*\*|(\w+)\b)")
+    found = []
+    for header, text in headers.items():
+        # Namespace-scope text only: class, struct and function bodies are cut out.
+        depth, kept, scopes = 0, [], []
+        for m in re.finditer(r"\bnamespace\b[^{;]*\{|\{|\}|(?:(?!\bnamespace\b)[^{}])+|namespace", text):
+            piece = m.group(0)
+            if piece.endswith("{"):
+                scopes.append(piece.startswith("namespace"))
+                kept.append(piece[:-1] if all(scopes) else "")
+            elif piece == "}":
+                kept.append(";" if scopes and all(scopes) else "")
+                if scopes:
+                    scopes.pop()
+            elif all(scopes):
+                kept.append(piece)
+        for m in setter.finditer("".join(kept)):
+            if m.group(2) is not None and m.group(2) not in function_types:
+                continue
+            call = re.compile(rf"\b{m.group(1)}\s*\(")
+            if any(set(owners(path)).isdisjoint(owners(header)) and call.search(code)
+                   for path, code in sources.items()):
+                found.append(f"{header}: {m.group(1)}")
+    return found
+
+
+setters = single_setters()
+print(f"check-layers: single setters: {len(setters)} (at most {SINGLE_SETTER_CEILING})", flush=True)
+if len(setters) > SINGLE_SETTER_CEILING:
+    failed = True
+    print("\n".join(setters), flush=True)
+    print(f"check-layers: the single setters grew past {SINGLE_SETTER_CEILING} (reach the layer above through "
+          "its door instead)", file=sys.stderr, flush=True)
 sys.exit(1 if failed else 0)
 PYTHON

@@ -20,7 +20,7 @@ targets=(SerializedFileLoadingFuzzer ScriptDataFuzzer ArchiveFuzzer TypeTreeFuzz
   ShaderTextFuzzer OcclusionDataFuzzer AudioDecodingFuzzer FontAndRichTextFuzzer AnimationClipFuzzer
   GameDescriptionFuzzer SpriteOutlineFuzzer CollisionMeshCookingFuzzer RenderingBindingFuzzer AudioMixerFuzzer
   MovieDataFuzzer ControllerConstantFuzzer AvatarConstantFuzzer Physics2DDataFuzzer ContentStreamFuzzer
-  TerrainDataFuzzer NavMeshTileFuzzer GISystemFileFuzzer GIDataFileFuzzer ProceduralPackageFuzzer NetworkDispatchFuzzer ParticleSystemDataFuzzer
+  TerrainDataFuzzer NavMeshTileFuzzer GISystemFileFuzzer GIDataFileFuzzer ProceduralPackageFuzzer NetworkDispatchFuzzer MasterServerFuzzer ParticleSystemDataFuzzer
   ParticleSystemBindingFuzzer LegacyParticleBindingFuzzer CanvasBindingFuzzer EdgeColliderBindingFuzzer)
 
 if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then

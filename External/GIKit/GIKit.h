@@ -47,7 +47,7 @@
 // worker in queue order with the kit's own; a system or probe set command whose GUID the worker
 // does not hold when it runs does nothing.
 //
-// Update counters (GIKitObjects.h): a new object, and every object an input change reaches, is
+// Update counters (GIKitSystemsAndProbeSets.h): a new object, and every object an input change reaches, is
 // solved at the next update; an object whose counter is 0 keeps its outputs and costs nothing, so
 // a scene where nothing changes costs no solve. SetUpdateCounters(-1) solves everything again.
 #include <cstdint>
@@ -158,16 +158,16 @@ public:
     void SetDirectionalOutput(bool directional);
     bool GetDirectionalOutput() const { return m_Settings.directionalOutput; }
 
-    // Every system's and probe set's update counter (GIKitObjects.h): -1 solves each at the next
+    // Every system's and probe set's update counter (GIKitSystemsAndProbeSets.h): -1 solves each at the next
     // update, 1 at exactly one, 0 at none until an input change reaches it.
     void SetUpdateCounters(int counter);
     // The counter of the system of that GUID (0 for an unknown one); flushes first.
     int GetSystemUpdateCounter(const Guid& guid) const;
     // How many systems the next update solves; flushes first.
     size_t CountSystemsDue() const;
-    // Solves the systems whose counters are due (each taken whole by the next free thread, the
-    // owning thread waiting for all of them), then lights the probe sets that need it
-    // (every one when a system was solved or removed); counts the updates.
+    // Solves the systems whose counters are due (each group of systems that see each other taken
+    // whole by the next free thread, the owning thread waiting for all of them), then lights the
+    // probe sets that need it (every one when a system was solved or removed); counts the updates.
     void Update();
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     // What the last update solved; flushes first.

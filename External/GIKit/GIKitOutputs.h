@@ -1,7 +1,7 @@
 #pragma once
 // A system's outputs written straight into the caller's memory (an atlas texture): when the
 // runtime has a system factory (Runtime::SetSystemFactory), each system added gets the factory's
-// SystemOutputs. Each update that solves the system (its update counter is due, GIKitObjects.h)
+// SystemOutputs. Each update that solves the system (its update counter is due, GIKitSystemsAndProbeSets.h)
 // the runtime asks it, on the owning thread before solving, where output kind 0 (the indirect
 // irradiance) goes (PrepareOutput: the address of the system's texel
 // (0, 0) and the row pitch in bytes; null for nowhere); the worker that solves the system writes

@@ -14,6 +14,10 @@ constexpr float kShadowLift = 0.01f;
 constexpr float kShadowEndMargin = 0.005f;
 // How far a directional light's shadow rays look: past any scene the kit holds.
 constexpr float kDirectionalShadowDistance = 1e6f;
+// The least form factor between the patches of two systems that links them: a smaller share of a
+// patch's light stays under an output step of any light the kit takes, so systems far apart are
+// not solved together for nothing.
+constexpr float kMinCrossFactor = 1e-5f;
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -160,27 +164,123 @@ std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::
     return factors;
 }
 
+namespace
+{
+// F(i, j) of the patch that receives (from) and the one that sends (to).
+float PairFormFactor(const Patch& from, const Patch& to)
+{
+    const Vec3 offset = Sub(to.position, from.position);
+    const float r2 = Dot(offset, offset);
+    if (!(r2 > 0.0f))
+        return 0.0f;
+    const Vec3 w = Scale(offset, 1.0f / std::sqrt(r2));
+    const float cosFrom = std::max(0.0f, Dot(from.normal, w));
+    const float cosTo = std::max(0.0f, -Dot(to.normal, w));
+    return std::min(1.0f, cosFrom * cosTo * to.area / (kPi * r2));
+}
+
+// The patch's centre lifted off its surface, where its rays start and end.
+Vec3 Lifted(const Patch& patch, float lift)
+{
+    return {patch.position.x + patch.normal.x * lift, patch.position.y + patch.normal.y * lift,
+            patch.position.z + patch.normal.z * lift};
+}
+} // namespace
+
 std::vector<float> ComputeFormFactors(const SystemData& system)
 {
     const size_t n = system.patches.size();
     std::vector<float> factors(n * n, 0.0f);
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j)
+            if (i != j)
+                factors[i * n + j] = PairFormFactor(system.patches[i], system.patches[j]);
+    return factors;
+}
+
+namespace
+{
+// Whether the occluders hide the sender's patch from the receiver's: the ray between their
+// centres, each lifted off its surface, crosses a disc as a light's ray would.
+bool CrossHidden(const Patch& from, const Patch& to, const Occluders* occluders)
+{
+    if (occluders == nullptr || occluders->IsEmpty())
+        return false;
+    const Vec3 start = Lifted(from, kShadowLift), end = Lifted(to, kShadowLift);
+    const Vec3 offset = Sub(end, start);
+    const float length = std::sqrt(Dot(offset, offset));
+    return length > kShadowEndMargin &&
+           occluders->Blocks(start, Scale(offset, 1.0f / length), length - kShadowEndMargin);
+}
+
+// A sphere about a system's patches and its largest patch: no form factor between two systems
+// exceeds the larger patch's area over pi times the square of the gap between their spheres.
+struct SystemBounds
+{
+    Vec3 centre;
+    float radius = 0, largestArea = 0;
+};
+
+SystemBounds BoundsOf(const SystemData& system)
+{
+    SystemBounds bounds;
+    if (system.patches.empty())
+        return bounds;
+    Vec3 lower = system.patches[0].position, upper = lower;
+    for (const Patch& patch : system.patches)
+    {
+        lower = {std::min(lower.x, patch.position.x), std::min(lower.y, patch.position.y),
+                 std::min(lower.z, patch.position.z)};
+        upper = {std::max(upper.x, patch.position.x), std::max(upper.y, patch.position.y),
+                 std::max(upper.z, patch.position.z)};
+        bounds.largestArea = std::max(bounds.largestArea, patch.area);
+    }
+    bounds.centre = Scale({lower.x + upper.x, lower.y + upper.y, lower.z + upper.z}, 0.5f);
+    const Vec3 half = Sub(upper, bounds.centre);
+    bounds.radius = std::sqrt(Dot(half, half));
+    return bounds;
+}
+
+bool MayLink(const SystemData& receiver, const SystemData& sender)
+{
+    const SystemBounds a = BoundsOf(receiver), b = BoundsOf(sender);
+    const Vec3 between = Sub(b.centre, a.centre);
+    const float gap = std::sqrt(Dot(between, between)) - a.radius - b.radius;
+    return !(gap > 0.0f) || b.largestArea / (kPi * gap * gap) >= kMinCrossFactor;
+}
+} // namespace
+
+std::vector<CrossFactor> ComputeCrossFactors(const SystemData& receiver, const SystemData& sender,
+                                             const Occluders* occluders)
+{
+    std::vector<CrossFactor> factors;
+    if (!MayLink(receiver, sender))
+        return factors;
+    for (size_t i = 0; i < receiver.patches.size(); ++i)
+        for (size_t j = 0; j < sender.patches.size(); ++j)
         {
-            if (i == j)
+            const Patch& from = receiver.patches[i];
+            const Patch& to = sender.patches[j];
+            const float f = PairFormFactor(from, to);
+            if (!(f >= kMinCrossFactor) || CrossHidden(from, to, occluders))
                 continue;
-            const Patch& from = system.patches[i];
-            const Patch& to = system.patches[j];
-            const Vec3 offset = Sub(to.position, from.position);
-            const float r2 = Dot(offset, offset);
-            if (!(r2 > 0.0f))
-                continue;
-            const Vec3 w = Scale(offset, 1.0f / std::sqrt(r2));
-            const float cosFrom = std::max(0.0f, Dot(from.normal, w));
-            const float cosTo = std::max(0.0f, -Dot(to.normal, w));
-            factors[i * n + j] = std::min(1.0f, cosFrom * cosTo * to.area / (kPi * r2));
+            const Vec3 between = Sub(to.position, from.position);
+            factors.push_back({uint32_t(i), uint32_t(j), f, f / std::sqrt(Dot(between, between))});
         }
     return factors;
+}
+
+bool DropHiddenCrossFactors(const SystemData& receiver, const SystemData& sender, const Occluders& occluders,
+                            std::vector<CrossFactor>& factors)
+{
+    const size_t before = factors.size();
+    factors.erase(std::remove_if(factors.begin(), factors.end(),
+                                 [&](const CrossFactor& factor) {
+                                     return CrossHidden(receiver.patches[factor.receiver],
+                                                        sender.patches[factor.sender], &occluders);
+                                 }),
+                  factors.end());
+    return factors.size() != before;
 }
 
 float RangeFalloff(const Light& light, float distance)
@@ -201,9 +301,7 @@ bool Shadowed(const Patch& patch, const Vec3& towardsLight, float distance, cons
 {
     if (occluders == nullptr || occluders->IsEmpty())
         return false;
-    const Vec3 from = {patch.position.x + patch.normal.x * kShadowLift, patch.position.y + patch.normal.y * kShadowLift,
-                       patch.position.z + patch.normal.z * kShadowLift};
-    return occluders->Blocks(from, towardsLight, distance - kShadowEndMargin);
+    return occluders->Blocks(Lifted(patch, kShadowLift), towardsLight, distance - kShadowEndMargin);
 }
 
 void AddDirectLight(const Patch& patch, const Light& light, const Occluders* occluders, Rgb& direct)
@@ -258,54 +356,112 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
                     std::vector<Rgb>* inputLighting, std::vector<DirectionSum>* directions,
                     const std::vector<float>* directionFactors, const Occluders* occluders)
 {
-    std::vector<float> madeDirectionFactors, luminance;
-    if (directions != nullptr && (directionFactors == nullptr || directionFactors->size() != formFactors.size()))
-    {
-        madeDirectionFactors = ComputeDirectionFactors(system, formFactors);
-        directionFactors = &madeDirectionFactors;
-    }
-    const size_t n = system.patches.size();
-    std::vector<Rgb> outgoing(n), gathered(n);
-    indirect.assign(n, Rgb());
+    std::vector<RadiositySystem> group(1);
+    RadiositySystem& one = group[0];
+    one.system = &system;
+    one.formFactors = &formFactors;
+    one.directionFactors = directionFactors;
+    one.environment = &environment;
+    one.emission = &emission;
+    SolveRadiosityGroup(group, lights, bounces, bounceScale, directions != nullptr, occluders);
+    indirect = std::move(one.indirect);
+    radiosity = std::move(one.radiosity);
     if (inputLighting != nullptr)
-        inputLighting->assign(n, Rgb());
+        *inputLighting = std::move(one.inputLighting);
     if (directions != nullptr)
-        directions->assign(n, DirectionSum());
-    for (size_t i = 0; i < n; ++i)
+        *directions = std::move(one.directions);
+}
+
+void SolveRadiosityGroup(std::vector<RadiositySystem>& group, const std::vector<Light>& lights, int bounces,
+                         float bounceScale, bool withDirections, const Occluders* occluders)
+{
+    const size_t count = group.size();
+    std::vector<std::vector<float>> madeDirectionFactors(count);
+    std::vector<std::vector<Rgb>> outgoing(count), gathered(count);
+    std::vector<std::vector<float>> luminance(count);
+    for (size_t s = 0; s < count; ++s)
     {
-        Rgb direct = DirectLight(system.patches[i], lights, occluders);
-        if (i < environment.size())
-            AddScaled(direct, environment[i], 1.0f);
-        if (inputLighting != nullptr)
-            (*inputLighting)[i] = direct;
-        outgoing[i] = Times(system.patches[i].albedo, direct);
-        if (i < emission.size())
-            AddScaled(outgoing[i], emission[i], 1.0f);
+        RadiositySystem& member = group[s];
+        const SystemData& system = *member.system;
+        const size_t n = system.patches.size();
+        if (withDirections &&
+            (member.directionFactors == nullptr || member.directionFactors->size() != member.formFactors->size()))
+        {
+            madeDirectionFactors[s] = ComputeDirectionFactors(system, *member.formFactors);
+            member.directionFactors = &madeDirectionFactors[s];
+        }
+        outgoing[s].assign(n, Rgb());
+        gathered[s].assign(n, Rgb());
+        member.indirect.assign(n, Rgb());
+        member.inputLighting.assign(n, Rgb());
+        member.directions.assign(withDirections ? n : 0, DirectionSum());
+        for (size_t i = 0; i < n; ++i)
+        {
+            Rgb direct = DirectLight(system.patches[i], lights, occluders);
+            if (member.environment != nullptr && i < member.environment->size())
+                AddScaled(direct, (*member.environment)[i], 1.0f);
+            member.inputLighting[i] = direct;
+            outgoing[s][i] = Times(system.patches[i].albedo, direct);
+            if (member.emission != nullptr && i < member.emission->size())
+                AddScaled(outgoing[s][i], (*member.emission)[i], 1.0f);
+        }
+        member.radiosity = outgoing[s];
     }
-    radiosity = outgoing;
     for (int bounce = 0; bounce < bounces; ++bounce)
     {
-        if (directions != nullptr)
+        if (withDirections)
+            for (size_t s = 0; s < count; ++s)
+            {
+                luminance[s].resize(outgoing[s].size());
+                for (size_t j = 0; j < outgoing[s].size(); ++j)
+                    luminance[s][j] = Luminance(outgoing[s][j]);
+            }
+        // Every system gathers from the light all of them sent in the bounce before.
+        for (size_t s = 0; s < count; ++s)
         {
-            luminance.resize(n);
-            for (size_t j = 0; j < n; ++j)
-                luminance[j] = Luminance(outgoing[j]);
+            RadiositySystem& member = group[s];
+            const SystemData& system = *member.system;
+            const size_t n = system.patches.size();
+            const std::vector<float>& formFactors = *member.formFactors;
+            for (size_t i = 0; i < n; ++i)
+            {
+                Rgb sum;
+                for (size_t j = 0; j < n; ++j)
+                    AddScaled(sum, outgoing[s][j], formFactors[i * n + j]);
+                gathered[s][i] = sum;
+                if (withDirections)
+                    GatherDirections(system, formFactors, *member.directionFactors, luminance[s], i,
+                                     member.directions[i]);
+            }
+            for (const RadiosityCrossing& crossing : member.crossings)
+            {
+                const SystemData& sender = *group[crossing.sender].system;
+                for (const CrossFactor& factor : *crossing.factors)
+                {
+                    AddScaled(gathered[s][factor.receiver], outgoing[crossing.sender][factor.sender], factor.factor);
+                    if (!withDirections)
+                        continue;
+                    const float l = luminance[crossing.sender][factor.sender];
+                    const float a = factor.directionFactor * l;
+                    const Vec3 way =
+                        Sub(sender.patches[factor.sender].position, system.patches[factor.receiver].position);
+                    DirectionSum& sum = member.directions[factor.receiver];
+                    sum.vector = {sum.vector.x + a * way.x, sum.vector.y + a * way.y, sum.vector.z + a * way.z};
+                    sum.weight += factor.factor * l;
+                }
+            }
+            for (size_t i = 0; i < n; ++i)
+                AddScaled(member.indirect[i], gathered[s][i], 1.0f);
         }
-        for (size_t i = 0; i < n; ++i)
+        for (size_t s = 0; s < count; ++s)
         {
-            Rgb sum;
-            for (size_t j = 0; j < n; ++j)
-                AddScaled(sum, outgoing[j], formFactors[i * n + j]);
-            gathered[i] = sum;
-            AddScaled(indirect[i], sum, 1.0f);
-            if (directions != nullptr)
-                GatherDirections(system, formFactors, *directionFactors, luminance, i, (*directions)[i]);
-        }
-        for (size_t i = 0; i < n; ++i)
-        {
-            const Rgb reflected = Times(system.patches[i].albedo, gathered[i]);
-            outgoing[i] = {reflected.r * bounceScale, reflected.g * bounceScale, reflected.b * bounceScale};
-            AddScaled(radiosity[i], outgoing[i], 1.0f);
+            RadiositySystem& member = group[s];
+            for (size_t i = 0; i < outgoing[s].size(); ++i)
+            {
+                const Rgb reflected = Times(member.system->patches[i].albedo, gathered[s][i]);
+                outgoing[s][i] = {reflected.r * bounceScale, reflected.g * bounceScale, reflected.b * bounceScale};
+                AddScaled(member.radiosity[i], outgoing[s][i], 1.0f);
+            }
         }
     }
 }

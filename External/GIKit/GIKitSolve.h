@@ -35,11 +35,14 @@
 // The patch's mean direction D_i / L_i has length 1 when all its indirect light comes from one
 // way and less the more it is spread (0 for none); a texel of several patches takes their
 // summed D / summed L.
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 #include "External/GIKit/GIKitTypes.h"
 
 namespace GIKit
 {
+class Occluders;
 // Texel (face, row, column) of a cube of that resolution: its unit direction and its solid angle.
 Vec3 EnvironmentTexelDirection(int resolution, int face, int row, int column);
 float EnvironmentTexelSolidAngle(int resolution, int row, int column);
@@ -64,9 +67,24 @@ Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal
 std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::vector<float>& formFactors);
 // n x n form factors, row i the patch that receives.
 std::vector<float> ComputeFormFactors(const SystemData& system);
-class Occluders;
 // f(r / R) above: the share of a ranged light left at that distance (0 without a range).
 float RangeFalloff(const Light& light, float distance);
+// A form factor between patches of two systems: receiver patch i of one takes F(i, j) of sender
+// patch j of the other (directionFactor: F(i, j) / r_ij, for the directional output).
+struct CrossFactor
+{
+    uint32_t receiver = 0, sender = 0;
+    float factor = 0, directionFactor = 0;
+};
+// The form factors from the sender's patches to the receiver's that are at least 1e-5 (a smaller
+// share stays under an output step, so systems far apart stay apart) and whose line is not hidden: the ray between the
+// two patches' centres, each lifted 1 cm off its surface, crosses no disc of the occluders (as a light's would, the
+// receiver's end taken for the patch); in receiver, then sender order.
+std::vector<CrossFactor> ComputeCrossFactors(const SystemData& receiver, const SystemData& sender,
+                                             const Occluders* occluders);
+// Removes the factors the occluders now hide (after a system was added); whether any was.
+bool DropHiddenCrossFactors(const SystemData& receiver, const SystemData& sender, const Occluders& occluders,
+                            std::vector<CrossFactor>& factors);
 // occluders: what may hide the lights, or null for nothing.
 Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights, const Occluders* occluders = nullptr);
 // Whether the light gives any patch of the system direct light (a channel not 0), occluders
@@ -83,4 +101,27 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
                     std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale = 1.0f,
                     std::vector<Rgb>* inputLighting = nullptr, std::vector<DirectionSum>* directions = nullptr,
                     const std::vector<float>* directionFactors = nullptr, const Occluders* occluders = nullptr);
+
+// Systems that see each other, solved as one: each bounce every patch gathers the light of its
+// own system's patches (its form factors) and of the other systems' it sees (its crossings), so
+// light crosses between them as within one system.
+struct RadiosityCrossing
+{
+    size_t sender;                           // the sending system's index in the group
+    const std::vector<CrossFactor>* factors; // this system's patches receiving from the sender's
+};
+struct RadiositySystem
+{
+    const SystemData* system = nullptr;
+    const std::vector<float>* formFactors = nullptr;
+    const std::vector<float>* directionFactors = nullptr; // made here when null or stale
+    const std::vector<Rgb>* environment = nullptr;        // or null
+    const std::vector<Rgb>* emission = nullptr;           // or null
+    std::vector<RadiosityCrossing> crossings;
+    // What the solve gives, as SolveRadiosity's (directions only with them asked for).
+    std::vector<Rgb> indirect, radiosity, inputLighting;
+    std::vector<DirectionSum> directions;
+};
+void SolveRadiosityGroup(std::vector<RadiositySystem>& group, const std::vector<Light>& lights, int bounces,
+                         float bounceScale, bool withDirections, const Occluders* occluders);
 } // namespace GIKit

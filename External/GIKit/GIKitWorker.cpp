@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include "External/GIKit/GIKitSolve.h"
 
@@ -74,6 +75,34 @@ void Worker::AddSystem(const Guid& guid, SystemData data, std::unique_ptr<System
         return;
     m_Systems[guid] = std::make_unique<BaseSystem>(guid, std::move(data), std::move(outputs));
     RebuildOccluders();
+    LinkAddedSystem(guid);
+}
+
+void Worker::LinkAddedSystem(const Guid& guid)
+{
+    BaseSystem& added = *m_Systems[guid];
+    for (auto& [otherGuid, other] : m_Systems)
+    {
+        if (otherGuid == guid)
+            continue;
+        // Its patches may come between two systems that saw each other.
+        for (auto link = other->m_CrossFactors.begin(); link != other->m_CrossFactors.end();)
+        {
+            const BaseSystem* sender = FindSystem(link->first);
+            if (sender != nullptr && DropHiddenCrossFactors(other->m_Data, sender->m_Data, m_Occluders, link->second))
+                other->RequestSolve();
+            link = link->second.empty() ? other->m_CrossFactors.erase(link) : std::next(link);
+        }
+        std::vector<CrossFactor> to = ComputeCrossFactors(added.m_Data, other->m_Data, &m_Occluders);
+        std::vector<CrossFactor> from = ComputeCrossFactors(other->m_Data, added.m_Data, &m_Occluders);
+        if (!to.empty())
+            added.m_CrossFactors[otherGuid] = std::move(to);
+        if (!from.empty())
+        {
+            other->m_CrossFactors[guid] = std::move(from);
+            other->RequestSolve();
+        }
+    }
 }
 
 void Worker::RemoveSystem(const Guid& guid)
@@ -82,6 +111,66 @@ void Worker::RemoveSystem(const Guid& guid)
         return;
     RequestSolveOfAllProbeSets(); // its light leaves the probes
     RebuildOccluders();
+    LinkSystemsThatSeeEachOther();
+}
+
+void Worker::LinkSystemsThatSeeEachOther()
+{
+    for (auto& [receiverGuid, receiver] : m_Systems)
+    {
+        std::map<Guid, std::vector<CrossFactor>> links;
+        for (const auto& [senderGuid, sender] : m_Systems)
+        {
+            if (senderGuid == receiverGuid)
+                continue;
+            std::vector<CrossFactor> factors = ComputeCrossFactors(receiver->m_Data, sender->m_Data, &m_Occluders);
+            if (!factors.empty())
+                links[senderGuid] = std::move(factors);
+        }
+        if (!SameLinks(links, receiver->m_CrossFactors))
+        {
+            receiver->m_CrossFactors = std::move(links);
+            receiver->RequestSolve();
+        }
+    }
+}
+
+bool Worker::SameLinks(const std::map<Guid, std::vector<CrossFactor>>& a,
+                       const std::map<Guid, std::vector<CrossFactor>>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && x.second.size() == y.second.size() &&
+                      std::equal(x.second.begin(), x.second.end(), y.second.begin(),
+                                 [](const CrossFactor& p, const CrossFactor& q) {
+                                     return p.receiver == q.receiver && p.sender == q.sender && p.factor == q.factor;
+                                 });
+           });
+}
+
+std::vector<std::vector<BaseSystem*>> Worker::SystemsSeeingEachOther()
+{
+    // Each system's group is the first system of it in GUID order; links count both ways.
+    std::map<Guid, Guid> group;
+    for (const auto& entry : m_Systems)
+        group[entry.first] = entry.first;
+    std::function<Guid(const Guid&)> root = [&](const Guid& guid) {
+        const Guid parent = group[guid];
+        return parent == guid ? guid : (group[guid] = root(parent));
+    };
+    for (const auto& [guid, system] : m_Systems)
+        for (const auto& link : system->m_CrossFactors)
+        {
+            const Guid a = root(guid), b = root(link.first);
+            if (a != b)
+                group[std::max(a, b)] = std::min(a, b);
+        }
+    std::map<Guid, std::vector<BaseSystem*>> members;
+    for (const auto& [guid, system] : m_Systems)
+        members[root(guid)].push_back(system.get());
+    std::vector<std::vector<BaseSystem*>> groups;
+    for (auto& entry : members)
+        groups.push_back(std::move(entry.second));
+    return groups;
 }
 
 void Worker::RebuildOccluders()
@@ -194,17 +283,25 @@ void Worker::PrepareOutput(BaseSystem& system, int kind, uint8_t*& address, int&
 void Worker::BeginUpdate()
 {
     m_Solving.clear();
-    for (auto& entry : m_Systems)
+    m_SolvingGroups.clear();
+    // Systems that see each other are solved together: one due asks the others of its group.
+    for (std::vector<BaseSystem*>& group : SystemsSeeingEachOther())
     {
-        BaseSystem& system = *entry.second;
-        if (!system.m_Counter.IsDue())
+        if (std::none_of(group.begin(), group.end(),
+                         [](const BaseSystem* system) { return system->m_Counter.IsDue(); }))
             continue;
-        PrepareOutput(system, kOutputIrradiance, system.m_IrradianceOutput, system.m_IrradiancePitch);
-        system.m_DirectionalOutput = nullptr;
-        system.m_DirectionalPitch = 0;
-        if (m_Settings.directionalOutput)
-            PrepareOutput(system, kOutputDirectionalIrradiance, system.m_DirectionalOutput, system.m_DirectionalPitch);
-        m_Solving.push_back(&system);
+        for (BaseSystem* system : group)
+        {
+            system->RequestSolve();
+            PrepareOutput(*system, kOutputIrradiance, system->m_IrradianceOutput, system->m_IrradiancePitch);
+            system->m_DirectionalOutput = nullptr;
+            system->m_DirectionalPitch = 0;
+            if (m_Settings.directionalOutput)
+                PrepareOutput(*system, kOutputDirectionalIrradiance, system->m_DirectionalOutput,
+                              system->m_DirectionalPitch);
+            m_Solving.push_back(system);
+        }
+        m_SolvingGroups.push_back(std::move(group));
     }
 }
 
@@ -214,19 +311,21 @@ void Worker::Solve()
     for (const auto& entry : m_Lights)
         lights.push_back(entry.second);
     const std::vector<BaseSystem*>& systems = m_Solving;
+    const std::vector<std::vector<BaseSystem*>>& groups = m_SolvingGroups;
     IThreadGroup* group = m_Settings.threadGroup;
     const int groupThreads = group != nullptr ? std::clamp(group->GetThreadCount(), 1, kMaxSolveThreads) : 0;
-    const size_t workers = std::min(size_t(group != nullptr ? groupThreads : m_Settings.workers), systems.size());
-    // Each thread takes the next system not yet taken until none is left, so a thread the machine
-    // holds back leaves its share to the others; each system is solved by one thread alone, so
-    // the results are the same whoever takes it.
+    const size_t workers = std::min(size_t(group != nullptr ? groupThreads : m_Settings.workers), groups.size());
+    // Each thread takes the next group of systems not yet taken until none is left, so a thread
+    // the machine holds back leaves its share to the others; each group is solved by one thread
+    // alone, so the results are the same whoever takes it.
     std::atomic<size_t> next{0};
     auto solveSome = [&](size_t) {
-        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < systems.size();
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < groups.size();
              i = next.fetch_add(1, std::memory_order_relaxed))
         {
-            SolveSystem(*systems[i], lights);
-            WriteSystemOutput(*systems[i]);
+            SolveSystems(groups[i], lights);
+            for (BaseSystem* solved : groups[i])
+                WriteSystemOutput(*solved);
         }
     };
     if (group != nullptr && workers > 0)
@@ -267,6 +366,7 @@ void Worker::EndUpdate()
         if (system->m_Outputs != nullptr)
             system->m_Outputs->CommitWrittenOutputs();
     m_Solving.clear();
+    m_SolvingGroups.clear();
 }
 
 void Worker::WriteSystemOutput(BaseSystem& system) const
@@ -304,25 +404,53 @@ void Worker::WriteSystemOutput(BaseSystem& system) const
     system.m_Outputs->SetOutputWritten(kOutputDirectionalIrradiance, true);
 }
 
-void Worker::SolveSystem(BaseSystem& system, const std::vector<Light>& lights) const
+void Worker::SolveSystems(const std::vector<BaseSystem*>& systems, const std::vector<Light>& lights) const
 {
-    // Each patch's share of the sky, worked out again only when the sky changed.
-    if (system.m_EnvironmentVersion != m_EnvironmentVersion)
-    {
-        system.m_Environment.clear();
-        if (m_Environment.resolution > 0)
-            for (const Patch& patch : system.m_Data.patches)
-                system.m_Environment.push_back(EnvironmentIrradiance(m_Environment, patch.normal));
-        system.m_EnvironmentVersion = m_EnvironmentVersion;
-    }
     const bool directional = m_Settings.directionalOutput;
-    std::vector<Rgb> indirect;
-    std::vector<DirectionSum> directions;
-    if (directional && system.m_DirectionFactors.size() != system.m_FormFactors.size())
-        system.m_DirectionFactors = ComputeDirectionFactors(system.m_Data, system.m_FormFactors);
-    SolveRadiosity(system.m_Data, system.m_FormFactors, lights, system.m_Environment, system.m_Emission,
-                   m_Settings.bounces, indirect, system.m_Radiosity, m_Settings.bounceScale, &system.m_InputLighting,
-                   directional ? &directions : nullptr, &system.m_DirectionFactors, &m_Occluders);
+    std::vector<RadiositySystem> group(systems.size());
+    std::map<Guid, size_t> indices;
+    for (size_t s = 0; s < systems.size(); ++s)
+        indices[systems[s]->m_Guid] = s;
+    for (size_t s = 0; s < systems.size(); ++s)
+    {
+        BaseSystem& system = *systems[s];
+        // Each patch's share of the sky, worked out again only when the sky changed.
+        if (system.m_EnvironmentVersion != m_EnvironmentVersion)
+        {
+            system.m_Environment.clear();
+            if (m_Environment.resolution > 0)
+                for (const Patch& patch : system.m_Data.patches)
+                    system.m_Environment.push_back(EnvironmentIrradiance(m_Environment, patch.normal));
+            system.m_EnvironmentVersion = m_EnvironmentVersion;
+        }
+        if (directional && system.m_DirectionFactors.size() != system.m_FormFactors.size())
+            system.m_DirectionFactors = ComputeDirectionFactors(system.m_Data, system.m_FormFactors);
+        RadiositySystem& member = group[s];
+        member.system = &system.m_Data;
+        member.formFactors = &system.m_FormFactors;
+        member.directionFactors = &system.m_DirectionFactors;
+        member.environment = &system.m_Environment;
+        member.emission = &system.m_Emission;
+        for (const auto& [sender, factors] : system.m_CrossFactors)
+        {
+            const auto found = indices.find(sender);
+            if (found != indices.end())
+                member.crossings.push_back({found->second, &factors});
+        }
+    }
+    SolveRadiosityGroup(group, lights, m_Settings.bounces, m_Settings.bounceScale, directional, &m_Occluders);
+    for (size_t s = 0; s < systems.size(); ++s)
+    {
+        BaseSystem& system = *systems[s];
+        system.m_Radiosity = std::move(group[s].radiosity);
+        system.m_InputLighting = std::move(group[s].inputLighting);
+        StoreSolve(system, group[s].indirect, group[s].directions, directional);
+    }
+}
+
+void Worker::StoreSolve(BaseSystem& system, const std::vector<Rgb>& indirect,
+                        const std::vector<DirectionSum>& directions, bool directional)
+{
     const uint32_t width = system.m_Data.atlasWidth;
     std::fill(system.m_Atlas.begin(), system.m_Atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)

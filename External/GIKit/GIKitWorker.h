@@ -1,7 +1,7 @@
 #pragma once
 // The worker's side of the GI kit: its tables of systems, probe sets and lights by GUID, the
 // environment and the settings the solve reads, and the update that solves the systems whose
-// counters are due (GIKitObjects.h). Only the runtime's commands change it, in queue order, on
+// counters are due (GIKitSystemsAndProbeSets.h). Only the runtime's commands change it, in queue order, on
 // the queue's thread (GIKitCommandQueue.h); the owning thread reads it only while the queue is
 // drained (GIKit.h). Engine commands reach it through Runtime::EnqueueWorkerCommand and find
 // objects by GUID here.
@@ -11,14 +11,17 @@
 // emission or visibility; a light set or removed, for every system it lights before or after
 // (LightReaches, GIKitSolve.h); the environment, the bounces, the bounce scale, the directional
 // output and the output encoding, for every system; a system solved or removed asks every probe
-// set to be lit again, as probes take every system's light.
+// set to be lit again, as probes take every system's light. Systems that see each other (a patch
+// of one takes a form factor from a patch of the other that the occluders leave visible) are
+// solved together, so the light one bounces reaches the other: one asked asks its whole group.
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
 #include "External/GIKit/GIKitDataFiles.h"
-#include "External/GIKit/GIKitObjects.h"
+#include "External/GIKit/GIKitSystemsAndProbeSets.h"
 #include "External/GIKit/GIKitOccluders.h"
+#include "External/GIKit/GIKitSolve.h"
 #include "External/GIKit/GIKitThreads.h"
 
 namespace GIKit
@@ -97,8 +100,21 @@ private:
     // reaches.
     void RebuildOccluders();
     void RequestSolveOfAllProbeSets();
-    // The solve of one system into its radiosity and atlas, with the lights in GUID order.
-    void SolveSystem(BaseSystem& system, const std::vector<Light>& lights) const;
+    // Each system's form factors from the patches of every other system it sees (CrossFactor,
+    // GIKitSolve.h), made again when a system goes; a system whose links change is solved again.
+    void LinkSystemsThatSeeEachOther();
+    // The links of an added system both ways, and the links its patches now hide dropped.
+    void LinkAddedSystem(const Guid& guid);
+    static bool SameLinks(const std::map<Guid, std::vector<CrossFactor>>& a,
+                          const std::map<Guid, std::vector<CrossFactor>>& b);
+    // The systems in groups that see each other (linked either way, directly or through others),
+    // each group in GUID order, the groups by their first system's GUID.
+    std::vector<std::vector<BaseSystem*>> SystemsSeeingEachOther();
+    // The solve of a group of systems that see each other into their radiosity and atlases, with
+    // the lights in GUID order.
+    void SolveSystems(const std::vector<BaseSystem*>& systems, const std::vector<Light>& lights) const;
+    static void StoreSolve(BaseSystem& system, const std::vector<Rgb>& indirect,
+                           const std::vector<DirectionSum>& directions, bool directional);
     // Asks the system's outputs where the kind goes this update (null: nowhere).
     static void PrepareOutput(BaseSystem& system, int kind, uint8_t*& address, int& pitch);
     // The system's atlas as RGBM8 at its prepared output, marked written (and its directions).
@@ -112,7 +128,8 @@ private:
     EnvironmentCube m_Environment;
     uint64_t m_EnvironmentVersion = 1; // counts the environment's changes; systems catch up
     SolveSettings m_Settings;
-    std::vector<BaseSystem*> m_Solving; // this update's, from BeginUpdate to EndUpdate
+    std::vector<BaseSystem*> m_Solving;                    // this update's, from BeginUpdate to EndUpdate
+    std::vector<std::vector<BaseSystem*>> m_SolvingGroups; // the same, by groups that see each other
     UpdateStatistics m_LastUpdate;
 };
 } // namespace GIKit

@@ -23,9 +23,25 @@ enum MessageId : uint8_t
     kIdTimestamp = 27,
     kIdPong = 28,
     kIdNatTargetNotConnected = 69,
+    // The kit's punch-through: a peer asks its facilitator for a target GUID (8 bytes); the
+    // facilitator introduces both (the other's GUID, its address as the facilitator sees it, and
+    // one byte: 1 to the peer that asked). The kit takes introductions itself.
+    kIdNatPunchthroughRequest = 70,
     kIdNatTargetUnresponsive = 71,
+    kIdNatIntroduction = 72,
     kIdNatPunchthroughFailed = 73,
     kIdNatPunchthroughSucceeded = 74,
+    // The kit's remote database (NetKitDatabase.h).
+    kIdDatabaseQuery = 75,
+    kIdDatabaseUpdateRow = 76,
+    kIdDatabaseRemoveRow = 77,
+    kIdDatabaseQueryResult = 78,
+    kIdDatabaseUnknownTable = 79,
+    kIdDatabaseIncorrectPassword = 80,
+    // The kit's NAT type detection: the request a peer sends to a detection server, and the
+    // server's answer (the second byte is the NAT type, 0 none to 4 symmetric).
+    kIdNatTypeDetectionRequest = 107,
+    kIdNatTypeDetectionResult = 108,
     kIdUserPacketEnum = 127
 };
 

@@ -107,6 +107,10 @@ public:
 
     // Sends an unconnected ping; a pong arrives as kIdPong from the pinged peer.
     bool Ping(const char* host, uint16_t port);
+    // Asks the facilitator (a connection) to introduce this peer to `target`; the outcome arrives
+    // as kIdNatPunchthroughSucceeded (the target's address), kIdNatPunchthroughFailed, or the
+    // facilitator's kIdNatTargetNotConnected. False when the request cannot be sent.
+    bool OpenNAT(const Guid& target, const SystemAddress& facilitator);
 
     void RegisterRPC(const char* name, RPCHandler handler);
     void UnregisterRPC(const char* name);

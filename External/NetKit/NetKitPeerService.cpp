@@ -12,7 +12,8 @@ namespace
 // The peer whose host is being serviced on this thread, for ENet's raw-datagram callback.
 thread_local Peer::State* tServicing = nullptr;
 
-// Unconnected pings: the magic, one byte (0 ping, 1 pong) and the sender's time.
+// Unconnected datagrams: the magic, one byte (0 ping, 1 pong, 2 punch, 3 punch answer) and the
+// sender's time (pings) or GUID (punches).
 const uint8_t kPingMagic[4] = {'K', 'N', 'K', 'P'};
 const size_t kPingLength = 13;
 
@@ -33,6 +34,8 @@ int InterceptPing(ENetHost* host, ENetEvent*)
     }
     else if (data[4] == 1)
         tServicing->QueueMessage(kIdPong, from, Guid{}, data + 5, 8);
+    else if (data[4] == 2 || data[4] == 3)
+        tServicing->ReceivePunch(host, from, data[4], ReadBigEndian64(data + 5));
     return 1;
 }
 
@@ -85,6 +88,7 @@ void Peer::State::ServiceOnce()
     ENetEvent event;
     while (enet_host_service(host, &event, 0) > 0)
         HandleEvent(event);
+    ServicePunches();
     enet_host_flush(host);
     tServicing = nullptr;
 }
@@ -107,6 +111,8 @@ void Peer::State::QueueData(const uint8_t* data, size_t length, const Connection
 {
     if (length == 0)
         return; // a message needs at least its ID
+    if (data[0] == kIdNatIntroduction)
+        return StartPunch(data, length);
     auto* packet = new Packet;
     packet->length = static_cast<uint32_t>(length);
     packet->data = new uint8_t[length];

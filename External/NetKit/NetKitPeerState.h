@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace NetKit
 {
@@ -41,6 +42,17 @@ struct Connection
     std::string password;    // presented by an outgoing connection
 };
 
+// A punch-through under way: datagrams go to the other peer until one of its arrives or the
+// attempt runs out of time.
+struct PunchAttempt
+{
+    SystemAddress target;
+    Guid guid;
+    bool initiator = false;
+    int64_t deadline = 0;
+    int64_t nextSend = 0;
+};
+
 struct Peer::State
 {
     mutable std::mutex mutex;
@@ -56,8 +68,15 @@ struct Peer::State
     std::map<std::string, RPCHandler> rpcs;
     RPCHandler unknownRPC;
     std::string lastRPCError;
+    std::vector<PunchAttempt> punches;
 
     void ServiceOnce();
+    // Punch-through (NetKitNatPunchthrough.cpp): an introduction from a facilitator starts an
+    // attempt; each service pass sends what is due and ends attempts out of time.
+    void StartPunch(const uint8_t* data, size_t length);
+    void ServicePunches();
+    // A punch datagram (kind 2) or its answer (kind 3) from `from`, carrying the sender's GUID.
+    void ReceivePunch(ENetHost* host, const SystemAddress& from, uint8_t kind, uint64_t senderGuid);
     void HandleEvent(ENetEvent& event);
     void HandleControl(ENetPeer* enetPeer, Connection& connection, const uint8_t* data, size_t length);
     void QueueMessage(uint8_t id, const SystemAddress& from, const Guid& guid, const uint8_t* body = nullptr,

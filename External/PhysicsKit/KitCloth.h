@@ -7,10 +7,9 @@
 //
 // Everything a cloth holds (particles, constraints, collision spheres) is in the frame of its
 // pose; gravity and the external acceleration are given in world space.
-#include <atomic>
 #include <cstdint>
 #include "External/PhysicsKit/KitArray.h"
-#include "External/PhysicsKit/KitTasks.h"
+#include "External/PhysicsKit/KitSceneStep.h"
 #include "External/PhysicsKit/KitTypes.h"
 
 namespace PhysicsKit
@@ -287,10 +286,10 @@ public:
     uint32_t getActors(Cloth** buffer, uint32_t bufferSize, uint32_t start = 0) const;
     void setGravity(const Vec3& gravity) { m_Gravity = gravity; }
     Vec3 getGravity() const { return m_Gravity; }
-    TaskManager& getTaskManager() { return m_TaskManager; }
+    TaskManager& getTaskManager() { return m_Step.GetTaskManager(); }
     bool simulate(float dt, LightCpuTask* completion = nullptr);
     bool fetchResults(bool block);
-    bool isSimulating() const { return m_Simulating; }
+    bool isSimulating() const { return m_Step.IsRunning(); }
     // Takes the cloths out (it does not free them) and frees the scene.
     void release();
 
@@ -302,25 +301,10 @@ private:
     friend ClothScene* CreateClothScene(const ClothSceneDesc&);
     explicit ClothScene(const ClothSceneDesc& desc);
 
-    class StepTask : public LightCpuTask
-    {
-    public:
-        explicit StepTask(ClothScene& scene) : m_Scene(scene) {}
-        void run() override { m_Scene.RunStep(); }
-        void release() override;
-        const char* getName() const override { return "Cloth Step"; }
-
-    private:
-        ClothScene& m_Scene;
-    };
-
     KitArray<Cloth*> m_Cloths;
     Vec3 m_Gravity;
-    TaskManager m_TaskManager;
-    StepTask m_StepTask;
-    float m_StepDt = 0;
-    bool m_Simulating = false;
-    std::atomic<bool> m_StepDone{false};
+    // The step in flight; its task runs RunStep.
+    SceneStep m_Step;
 };
 
 ClothScene* CreateClothScene(const ClothSceneDesc& desc);

@@ -1,13 +1,14 @@
 // The cloth scene: its cloths and the step task that advances them.
 #include <cmath>
-#include <thread>
 #include "External/PhysicsKit/KitCloth.h"
 #include "External/PhysicsKit/KitFoundation.h"
 
 namespace PhysicsKit
 {
 ClothScene::ClothScene(const ClothSceneDesc& desc)
-    : m_Gravity(desc.gravity), m_TaskManager(desc.cpuDispatcher), m_StepTask(*this)
+    : m_Gravity(desc.gravity),
+      m_Step(
+          desc.cpuDispatcher, "Cloth Step", [](void* scene) { static_cast<ClothScene*>(scene)->RunStep(); }, this)
 {
 }
 
@@ -23,7 +24,7 @@ ClothScene* CreateClothScene(const ClothSceneDesc& desc)
 
 void ClothScene::addActor(Cloth& cloth)
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "ClothScene::addActor: not allowed while the scene simulates");
     if (cloth.getScene() != nullptr)
         return KIT_REPORT(kErrorInvalidOperation, "ClothScene::addActor: the cloth is in a scene already");
@@ -33,7 +34,7 @@ void ClothScene::addActor(Cloth& cloth)
 
 void ClothScene::removeActor(Cloth& cloth)
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "ClothScene::removeActor: not allowed while the scene simulates");
     for (size_t i = 0; i < m_Cloths.size(); ++i)
     {
@@ -54,53 +55,20 @@ uint32_t ClothScene::getActors(Cloth** buffer, uint32_t bufferSize, uint32_t sta
 
 bool ClothScene::simulate(float dt, LightCpuTask* completion)
 {
-    if (!std::isfinite(dt) || dt <= 0)
-    {
-        KIT_REPORT(kErrorInvalidParameter, "ClothScene::simulate: the time step %f is not positive", dt);
-        return false;
-    }
-    if (m_Simulating)
-    {
-        KIT_REPORT(kErrorInvalidOperation, "ClothScene::simulate: the previous step has not been fetched");
-        return false;
-    }
-    m_Simulating = true;
-    m_StepDone.store(false);
-    m_StepDt = dt;
-    m_StepTask.setContinuation(m_TaskManager, completion);
-    m_StepTask.removeReference();
-    return true;
+    return m_Step.Start("ClothScene::simulate", dt, completion);
 }
 
-bool ClothScene::fetchResults(bool block)
-{
-    if (!m_Simulating)
-        return true;
-    while (!m_StepDone.load(std::memory_order_acquire))
-    {
-        if (!block)
-            return false;
-        std::this_thread::yield();
-    }
-    m_Simulating = false;
-    return true;
-}
+bool ClothScene::fetchResults(bool block) { return m_Step.Finish(block); }
 
 void ClothScene::RunStep()
 {
     for (Cloth* cloth : m_Cloths)
-        cloth->Step(m_StepDt, m_Gravity);
-}
-
-void ClothScene::StepTask::release()
-{
-    m_Scene.m_StepDone.store(true, std::memory_order_release);
-    LightCpuTask::release();
+        cloth->Step(m_Step.GetDt(), m_Gravity);
 }
 
 void ClothScene::release()
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "ClothScene::release: not allowed while the scene simulates");
     while (!m_Cloths.empty())
         removeActor(*m_Cloths.back());

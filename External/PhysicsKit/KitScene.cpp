@@ -1,7 +1,6 @@
 #include "External/PhysicsKit/KitScene.h"
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitJoint.h"
@@ -76,9 +75,10 @@ struct SceneWorld
 
 Scene::Scene(Physics& physics, const SceneDesc& desc)
     : m_Physics(&physics), m_World(KitNew<SceneWorld>("SceneWorld")), m_Gravity(desc.gravity),
-      m_BounceThreshold(desc.bounceThresholdVelocity), m_Flags(desc.flags), m_TaskManager(desc.cpuDispatcher),
-      m_StepTask(*this), m_FilterShader(desc.filterShader), m_EventCallback(desc.simulationEventCallback),
-      m_Reports(CreateSceneReports())
+      m_BounceThreshold(desc.bounceThresholdVelocity), m_Flags(desc.flags),
+      m_Step(
+          desc.cpuDispatcher, "Scene Step", [](void* scene) { static_cast<Scene*>(scene)->RunStep(); }, this),
+      m_FilterShader(desc.filterShader), m_EventCallback(desc.simulationEventCallback), m_Reports(CreateSceneReports())
 {
     m_World->world.setGravity(ToLibrary(m_Gravity));
     m_World->world.getSolverInfo().m_numIterations = 4;
@@ -136,7 +136,7 @@ uint32_t Scene::RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFl
 
 void Scene::resetFiltering(RigidActor& actor)
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "Scene::resetFiltering: not allowed while the scene simulates");
     if (actor.getScene() != this)
         return KIT_REPORT(kErrorInvalidParameter, "Scene::resetFiltering: the actor is not in this scene");
@@ -191,7 +191,7 @@ void Scene::DropStaleAlgorithms()
 
 void Scene::release()
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "Scene::release: not allowed while the scene simulates");
     while (!m_Actors.empty())
         removeActor(*m_Actors.back(), false);
@@ -200,7 +200,7 @@ void Scene::release()
 
 void Scene::addActor(RigidActor& actor)
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: not allowed while the scene simulates");
     if (actor.getScene() != nullptr)
         return KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: the actor is in a scene already");
@@ -255,7 +255,7 @@ struct WakeTouchingActors : btBroadphaseAabbCallback
 
 void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
 {
-    if (m_Simulating)
+    if (m_Step.IsRunning())
         return KIT_REPORT(kErrorInvalidOperation, "Scene::removeActor: not allowed while the scene simulates");
     uint32_t index = actor.GetSceneIndex();
     if (actor.getScene() != this || index >= m_Actors.size() || m_Actors[index] != &actor)
@@ -331,44 +331,21 @@ void Scene::setBounceThresholdVelocity(float velocity)
     m_BounceThreshold = velocity;
 }
 
-bool Scene::simulate(float dt, LightCpuTask* completion)
-{
-    if (!std::isfinite(dt) || dt <= 0)
-    {
-        KIT_REPORT(kErrorInvalidParameter, "Scene::simulate: the time step %f is not positive", dt);
-        return false;
-    }
-    if (m_Simulating)
-    {
-        KIT_REPORT(kErrorInvalidOperation, "Scene::simulate: the previous step has not been fetched");
-        return false;
-    }
-    m_Simulating = true;
-    m_StepDone.store(false);
-    m_StepDt = dt;
-    m_StepTask.setContinuation(m_TaskManager, completion);
-    m_StepTask.removeReference();
-    return true;
-}
+bool Scene::simulate(float dt, LightCpuTask* completion) { return m_Step.Start("Scene::simulate", dt, completion); }
 
 bool Scene::fetchResults(bool block)
 {
-    if (!m_Simulating)
-        return true;
-    while (!m_StepDone.load(std::memory_order_acquire))
-    {
-        if (!block)
-            return false;
-        std::this_thread::yield();
-    }
-    m_Simulating = false;
-    DeliverReports();
+    const bool wasRunning = m_Step.IsRunning();
+    if (!m_Step.Finish(block))
+        return false;
+    if (wasRunning)
+        DeliverReports();
     return true;
 }
 
 void Scene::RunStep()
 {
-    float dt = m_StepDt;
+    float dt = m_Step.GetDt();
     // The solver runs as many iterations as the most demanding awake actor asks for.
     uint32_t iterations = 1;
     for (RigidActor* actor : m_Actors)
@@ -407,11 +384,4 @@ void Scene::RunStep()
     GatherReports();
 }
 
-void Scene::StepTask::run() { m_Scene.RunStep(); }
-
-void Scene::StepTask::release()
-{
-    m_Scene.m_StepDone.store(true, std::memory_order_release);
-    LightCpuTask::release();
-}
 } // namespace PhysicsKit

@@ -3,11 +3,10 @@
 // the scene's dispatcher and returns; the step's tasks run wherever the host runs them; the
 // host's completion task runs after them; fetchResults ends the step. Between simulate and
 // fetchResults nothing of the scene may be changed.
-#include <atomic>
 #include <cstdint>
 #include "External/PhysicsKit/KitArray.h"
 #include "External/PhysicsKit/KitFilter.h"
-#include "External/PhysicsKit/KitTasks.h"
+#include "External/PhysicsKit/KitSceneStep.h"
 #include "External/PhysicsKit/KitTypes.h"
 
 class btDiscreteDynamicsWorld;
@@ -66,16 +65,16 @@ public:
     void setBounceThresholdVelocity(float velocity);
     float getBounceThresholdVelocity() const { return m_BounceThreshold; }
     uint32_t getFlags() const { return m_Flags; }
-    TaskManager& getTaskManager() { return m_TaskManager; }
+    TaskManager& getTaskManager() { return m_Step.GetTaskManager(); }
     // The time step of the step running or run last (0 before the first).
-    float getStepTime() const { return m_StepDt; }
+    float getStepTime() const { return m_Step.GetDt(); }
 
     // Starts a step of dt seconds (dt > 0 and finite, else refused and reported with false).
     // completion, when given, runs after the step's tasks.
     bool simulate(float dt, LightCpuTask* completion = nullptr);
     // Ends the step: true once it has; with block the call waits for it.
     bool fetchResults(bool block);
-    bool isSimulating() const { return m_Simulating; }
+    bool isSimulating() const { return m_Step.IsRunning(); }
 
     // Receives the step's contact and trigger reports while fetchResults runs.
     void setSimulationEventCallback(SimulationEventCallback* callback) { m_EventCallback = callback; }
@@ -134,19 +133,6 @@ private:
     Scene(Physics& physics, const SceneDesc& desc);
     ~Scene();
 
-    // The step of the scene, the first task of each simulate.
-    class StepTask : public LightCpuTask
-    {
-    public:
-        explicit StepTask(Scene& scene) : m_Scene(scene) {}
-        void run() override;
-        void release() override;
-        const char* getName() const override { return "Scene Step"; }
-
-    private:
-        Scene& m_Scene;
-    };
-
     Physics* m_Physics;
     SceneWorld* m_World;
     KitArray<RigidActor*> m_Actors;
@@ -155,9 +141,8 @@ private:
     Vec3 m_Gravity;
     float m_BounceThreshold;
     uint32_t m_Flags;
-    TaskManager m_TaskManager;
-    StepTask m_StepTask;
-    float m_StepDt = 0;
+    // The step in flight; its task, the first of each simulate, runs RunStep.
+    SceneStep m_Step;
     FilterShader m_FilterShader;
     SimulationEventCallback* m_EventCallback;
     SceneReports* m_Reports;
@@ -175,7 +160,5 @@ private:
     void DropStaleAlgorithms();
     void GatherReports();
     void DeliverReports();
-    bool m_Simulating = false;
-    std::atomic<bool> m_StepDone{false};
 };
 } // namespace PhysicsKit

@@ -291,7 +291,10 @@ void ImageInput(const std::array<float, kNodeParams>&, const NodeContext& c, Flo
     const ImageView& image = c.image;
     ForEachPixel(c, out, [&](int x, int y, float* px) {
         if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        {
+            std::copy(kBlack, kBlack + 4, px);
             return;
+        }
         size_t sx = size_t(x) * size_t(image.width) / size_t(c.width);
         size_t sy = size_t(y) * size_t(image.height) / size_t(c.height);
         const uint8_t* s = image.pixels + (sy * size_t(image.width) + sx) * 4;

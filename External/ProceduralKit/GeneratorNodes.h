@@ -56,11 +56,13 @@ struct FloatImage
     int height = 0;
     std::vector<float> pixels; // width x height x 4, rows from y = 0
 
+    // Keeps what the pixels held: every node writes every channel of every pixel, so an image
+    // reused from the pool is not cleared first (clearing cost as much as the nodes' own work).
     void Resize(int w, int h)
     {
         width = w;
         height = h;
-        pixels.assign(size_t(w) * size_t(h) * 4, 0.0f);
+        pixels.resize(size_t(w) * size_t(h) * 4);
     }
     float* At(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
     const float* At(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }

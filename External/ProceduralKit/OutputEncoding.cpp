@@ -107,19 +107,22 @@ void EncodeChain(uint8_t format, const std::vector<uint8_t>& level0, int width, 
                  uint8_t* destination)
 {
     int count = mipCount == 0 ? FullMipCount(width, height) : mipCount;
-    std::vector<uint8_t> level = level0;
+    // Level 0 is encoded from the caller's bytes; only the smaller levels are made here.
+    std::vector<uint8_t> halved;
+    const std::vector<uint8_t>* level = &level0;
     for (int i = 0; i < count; ++i)
     {
         if (i > 0)
         {
-            level = HalveLevel(level, width, height);
+            halved = HalveLevel(*level, width, height);
+            level = &halved;
             width = std::max(1, width / 2);
             height = std::max(1, height / 2);
         }
         if (format == kFormatRGBA8)
-            std::memcpy(destination, level.data(), level.size());
+            std::memcpy(destination, level->data(), level->size());
         else
-            CompressLevel(format, level, width, height, destination);
+            CompressLevel(format, *level, width, height, destination);
         destination += LevelSize(format, width, height);
     }
 }

@@ -159,6 +159,22 @@ bool Cache::FreeSpace(uint64_t bytes)
     return GetFreeBytes() >= int64_t(bytes);
 }
 
+void Cache::SetEntry(const KavriStr& path, uint64_t size, uint64_t time)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    for (auto entry = m_Entries.begin(); entry != m_Entries.end(); ++entry)
+        if (entry->second.path == path)
+        {
+            m_UsedBytes -= entry->second.size < m_UsedBytes ? entry->second.size : m_UsedBytes;
+            m_Entries.erase(entry);
+            break;
+        }
+    if (size == 0)
+        return;
+    m_UsedBytes += size;
+    m_Entries.emplace(time, CacheEntry{path, size});
+}
+
 void Cache::RenewEntry(const KavriStr& path, uint64_t time)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);

@@ -67,6 +67,10 @@ public:
     bool FreeSpace(uint64_t bytes);
     // Moves the entry of the path to the given last-use time.
     void RenewEntry(const KavriStr& path, uint64_t time);
+    // Counts the entry of the path at `size` bytes, last used at `time`, in place of what was
+    // counted for it (an entry written or grown while the cache is open); a size of 0 (a folder
+    // deleted) forgets the entry.
+    void SetEntry(const KavriStr& path, uint64_t size, uint64_t time);
     // Writes the game folder's "__info" when the folder exists; `renew` sets the expiry to now
     // plus the delay first.
     void WriteFolderInfo(bool renew);

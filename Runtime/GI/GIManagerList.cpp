@@ -1,7 +1,7 @@
 #include "Runtime/GI/GIManagerList.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
-#include "Runtime/GI/GIHashes.h"
+#include "Runtime/GI/GIChangeHashes.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"

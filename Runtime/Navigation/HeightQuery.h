@@ -12,16 +12,15 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+#include "External/NavigationKit/AgentHeights.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 
 struct HeightMeshData;
 struct HeightmapData;
 
-class HeightQuery
+class HeightQuery : public AgentHeights
 {
 public:
-    virtual ~HeightQuery() = default;
-
     // raise: how far above a point a surface may lie and still count (1.05 x the agents' climb);
     // halfSize: the half size of the sampling square (at least 0.001).
     void Init(float raise, float halfSize);
@@ -33,7 +32,7 @@ public:
 
     // Moves the point's height onto the nearest of the height mesh and terrain surfaces found
     // below it (the terrain on equal distance); false, point unchanged, when none is found.
-    bool SampleHeight(Vector3f& inOutPos) const;
+    bool SampleHeight(Vector3f& inOutPos) const override;
     // The highest surface strictly below pos.y within the sampling square; false (and pos.y) when
     // there is none.
     bool HeightMeshHeight(const Vector3f& pos, float& outHeight) const;

@@ -15,8 +15,8 @@
 //   that is not a finite number takes its default first, with a warning naming the field.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Navigation/CrowdManager.h"
-#include "Runtime/Navigation/PolyRef.h"
+#include "External/NavigationKit/CrowdManager.h"
+#include "External/NavigationKit/PolyRef.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 
 struct NavMeshPath;

@@ -7,7 +7,7 @@
 //   32) and an area 0 stored as "Default" is called "Walkable".
 // - An index of 32 or more is refused with "Index out of bounds" and changes nothing.
 #include <string>
-#include "Runtime/Navigation/NavMeshTileFormat.h"
+#include "External/NavigationKit/NavMeshTileFormat.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 

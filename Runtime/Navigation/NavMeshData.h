@@ -13,7 +13,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Navigation/NavMesh.h"
+#include "External/NavigationKit/NavMesh.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/PPtr.h"
 

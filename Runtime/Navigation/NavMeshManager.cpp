@@ -5,13 +5,13 @@
 #include <new>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Navigation/CrowdManager.h"
+#include "External/NavigationKit/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
-#include "Runtime/Navigation/NavMeshAllocator.h"
-#include "Runtime/Navigation/NavMeshCarving.h"
+#include "External/NavigationKit/NavMeshAllocator.h"
+#include "External/NavigationKit/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshDataUnloading.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
+#include "External/NavigationKit/NavMeshQuery.h"
 
 namespace
 {

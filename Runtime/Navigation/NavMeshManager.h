@@ -16,9 +16,9 @@
 #include <map>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Navigation/NavMesh.h"
-#include "Runtime/Navigation/NavMeshCarving.h"
-#include "Runtime/Navigation/PolyRef.h"
+#include "External/NavigationKit/NavMesh.h"
+#include "External/NavigationKit/NavMeshCarving.h"
+#include "External/NavigationKit/PolyRef.h"
 
 class NavMeshData;
 class CrowdManager;

@@ -3,9 +3,9 @@
 #include <vector>
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Navigation/CrowdManager.h"
+#include "External/NavigationKit/CrowdManager.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
-#include "Runtime/Navigation/NavMeshCarving.h"
+#include "External/NavigationKit/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"

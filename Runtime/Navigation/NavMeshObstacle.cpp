@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/Navigation/NavMeshLocalBounds.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Navigation/ObstacleShape.h"
+#include "External/NavigationKit/ObstacleShape.h"
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Navigation/HeightQuery.h"
-#include "Runtime/Navigation/NavMesh.h"
+#include "External/NavigationKit/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
+#include "External/NavigationKit/NavMeshQuery.h"
 
 namespace
 {

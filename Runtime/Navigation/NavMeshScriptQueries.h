@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Navigation/PolyRef.h"
+#include "External/NavigationKit/PolyRef.h"
 
 class NavMeshManager;
 struct QueryFilter;

@@ -12,7 +12,7 @@
 // - A loaded cost override is a finite number (otherwise -1, the area's cost, with a warning).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Navigation/PolyRef.h"
+#include "External/NavigationKit/PolyRef.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
 

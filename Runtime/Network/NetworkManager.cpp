@@ -3,6 +3,7 @@
 
 #include "External/NetKit/NetKitPeer.h"
 #include "Runtime/Network/NetworkLog.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
@@ -14,13 +15,7 @@
 
 namespace
 {
-const uint16_t kDefaultFacilitatorPort = 50005;
-const uint16_t kDefaultConnectionTesterPort = 10737;
-const uint16_t kDefaultProxyPort = 10746;
 const int kBatchSize = 50;
-
-// An endpoint "address unset" with its default port.
-NetKit::SystemAddress UnsetEndpoint(uint16_t port) { return NetKit::SystemAddress{0, port}; }
 } // namespace
 
 bool NetworkAssetGUID::operator<(const NetworkAssetGUID& other) const
@@ -48,6 +43,12 @@ int GetNetworkDebugLevel()
     return manager != nullptr ? manager->GetDebugLevel() : 0;
 }
 
+int64_t GetWallClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 NetworkManager* GetNetworkManagerPtr()
 {
     Object* object = GetManagerPtrFromContext(ManagerContext::kNetworkManager);
@@ -63,18 +64,12 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     ResetEndpoints();
 }
 
-void NetworkManager::ResetEndpoints()
-{
-    m_FacilitatorAddress = UnsetEndpoint(kDefaultFacilitatorPort);
-    m_ConnectionTesterAddress = UnsetEndpoint(kDefaultConnectionTesterPort);
-    m_ProxyAddress = UnsetEndpoint(kDefaultProxyPort);
-    m_ConnectionTestResult = -1;
-}
-
 void NetworkManager::MainThreadCleanup()
 {
     if (m_Peer)
         m_Peer->Shutdown(0);
+    JoinPingThread();
+    DropQueuedPings();
     ForgetViews();
     Super::MainThreadCleanup();
 }
@@ -123,8 +118,15 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_Allocator.AddServerBatch(m_Allocator.AddBatchOwner(0));
     NetworkInfo(this, "Running as server. Player ID is 0.");
     m_PeerType = kServer;
-    if (m_UseNat)
-        NetworkError(this, "Failed to connect to NAT facilitator\n");
+    if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress))
+    {
+        // No default host is configured: an unset address must be set by the game.
+        if (m_FacilitatorAddress.address == 0)
+            NetworkError(this, "Cannot resolve facilitator address, make sure you are connected to the internet "
+                               "before connecting to a server with NAT punchthrough enabled");
+        else if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "", 0))
+            NetworkError(this, "Failed to connect to NAT facilitator\n");
+    }
     SendScriptMessage(kServerInitialized, 0);
     return kConnectionOk;
 }
@@ -176,9 +178,7 @@ int NetworkManager::ConnectToAddressList(const std::vector<std::string>& hosts, 
         }
         m_Peer->Ping(host.c_str(), uint16_t(remotePort));
         m_PingConnectPending = true;
-        m_PingConnectStart =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        m_PingConnectStart = GetWallClockSeconds();
     }
     return kConnectionOk;
 }
@@ -207,6 +207,7 @@ int NetworkManager::ConnectThroughNAT(uint64_t targetGuid, const std::string& pa
 
 void NetworkManager::Disconnect(uint32_t timeoutMilliseconds, bool resetSettings)
 {
+    ForgetMasterServerRegistration();
     m_Peer->Shutdown(timeoutMilliseconds);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptMessage(kDisconnectedFromServer, NetKit::kIdDisconnectionNotification);
@@ -281,10 +282,49 @@ int64_t NetworkManager::GetKitTime() const { return NetKit::GetTime(); }
 
 double NetworkManager::GetTime() const { return double(NetKit::GetTime()) / 1000.0; }
 
-int NetworkManager::TestConnection(bool, bool)
+void NetworkManager::MoveFacilitator(const NetKit::SystemAddress& facilitator,
+                                     const NetKit::SystemAddress& oldMasterServer)
 {
-    // No connection tester is reachable from this player: the result stays "undetermined".
-    return m_ConnectionTestResult;
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_ReplacedFacilitatorAddress = m_FacilitatorAddress;
+    bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_FacilitatorAddress = facilitator;
+    if (wasConnected && !m_Peer->Connect(facilitator.ToString(false).c_str(), facilitator.port, "", 0))
+        NetworkError(this, "Internal problem connecting to new facilitator address");
+    m_MasterServerAddressCopy = oldMasterServer;
+}
+
+void NetworkManager::StartPing(NetworkPing& ping)
+{
+    ping.Retain();
+    if (m_PingThreadRunning.load())
+        m_PingQueue.push_back(&ping);
+    else
+        RunPingThread(ping);
+}
+
+void NetworkManager::RunPingThread(NetworkPing& ping)
+{
+    JoinPingThread();
+    m_PingThreadRunning.store(true);
+    m_PingThread = std::thread([this, &ping] {
+        MeasurePing(ping);
+        ping.Release();
+        m_PingThreadRunning.store(false);
+    });
+}
+
+void NetworkManager::JoinPingThread()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+}
+
+void NetworkManager::DropQueuedPings()
+{
+    for (NetworkPing* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
 }
 
 void NetworkManager::NetworkUpdate()
@@ -292,9 +332,7 @@ void NetworkManager::NetworkUpdate()
     NetKit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     if (m_PingConnectPending)
     {
-        int64_t now =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        int64_t now = GetWallClockSeconds();
         if (now - m_PingConnectStart > 5)
         {
             m_PingConnectPending = false;
@@ -302,9 +340,17 @@ void NetworkManager::NetworkUpdate()
             SendScriptMessage(kConnectionAttemptFailed, kInternalDirectConnectFailed);
         }
     }
+    UpdateConnectionTester();
+    if (!m_PingQueue.empty() && !m_PingThreadRunning.load())
+    {
+        NetworkPing* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        RunPingThread(*next);
+    }
     while (packet != nullptr)
     {
-        DispatchPacket(*packet);
+        if (!RouteToMasterServer(*packet))
+            DispatchPacket(*packet);
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
@@ -324,6 +370,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_UseNat = false;
     ResetEndpoints();
     m_MaxConnections = 0;
+    JoinPingThread();
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }

@@ -22,12 +22,15 @@
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace NetKit
@@ -37,6 +40,8 @@ struct Packet;
 struct RPCParameters;
 } // namespace NetKit
 class NetworkView;
+class NetworkPing;
+class ConnectionTester;
 namespace Kavri
 {
 class GameObject;
@@ -118,6 +123,7 @@ public:
     };
 
     NetworkManager(MemLabelId label, ObjectCreationMode mode);
+    ~NetworkManager() override;
     void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void NetworkUpdate() override;
@@ -162,7 +168,18 @@ public:
     void SetUseProxy(bool use) { m_UseProxy = use; }
     const std::string& GetProxyPassword() const { return m_ProxyPassword; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // Runs the connection tester (created on first use) unless a result is kept and no new test
+    // is forced; the result code (ConnectionTester.h).
     int TestConnection(bool natTest, bool forceNewTest);
+    void SetConnectionTesterAddress(const NetKit::SystemAddress& address);
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+    // The master server moved the facilitator (and itself, from `oldMasterServer`).
+    void MoveFacilitator(const NetKit::SystemAddress& facilitator, const NetKit::SystemAddress& oldMasterServer);
+    // Measures the ping on the manager's ping thread, one ping at a time (the manager holds a
+    // reference until it is measured); queued pings start from NetworkUpdate.
+    void StartPing(NetworkPing& ping);
+    bool IsPingThreadRunning() const { return m_PingThreadRunning.load(); }
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
 
     // Players.
     const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
@@ -222,15 +239,23 @@ public:
 
     // The packet dispatcher (NetworkMessageDispatch.cpp); public for the fuzz target.
     void DispatchPacket(const NetKit::Packet& packet);
+    // Sends a script message to every active game object, with an int value when asked.
+    void SendScriptMessage(const struct MessageIdentifier& message, int value, bool hasValue = true);
 
 private:
+    // The helper services (NetworkServices.cpp).
     void ResetEndpoints();
+    void UpdateConnectionTester();
+    bool RouteToMasterServer(const NetKit::Packet& packet);
+    void ForgetMasterServerRegistration();
+    void RunPingThread(NetworkPing& ping);
+    void JoinPingThread();
+    void DropQueuedPings();
     int ClientConnectCore(const std::string& host, int remotePort, const std::string& password);
     void RegisterInternalRPCs();
     void SendStates();
     void ForgetViews();
     void ClearViewConnectionStates();
-    void SendScriptMessage(const struct MessageIdentifier& message, int value, bool hasValue = true);
     // Dispatch (NetworkMessageDispatch.cpp).
     void OnConnectionAccepted(const NetKit::Packet& packet);
     void OnConnectionClosed(const NetKit::Packet& packet, uint8_t id);
@@ -277,6 +302,9 @@ private:
     bool m_PingConnectPending = false;
     int64_t m_PingConnectStart = 0;
     std::vector<bool> m_UsedScopeSlots;
+    NetKit::SystemAddress m_MasterServerAddressCopy;
+    NetKit::SystemAddress m_ReplacedFacilitatorAddress;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int m_ConnectionTestResult = -1;
     NetKit::SystemAddress m_ConnectionTesterAddress;
     int m_MaxConnections = 0;
@@ -287,7 +315,13 @@ private:
     std::map<NetworkAssetGUID, PPtr<Kavri::GameObject>> m_AssetToPrefab;
     std::map<int, NetworkAssetGUID> m_PrefabToAsset;
     int64_t m_StartTime = 0;
+    std::deque<NetworkPing*> m_PingQueue;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingThreadRunning{false};
 };
+
+// Wall-clock seconds since 1970, for the networking's waits counted in whole seconds.
+int64_t GetWallClockSeconds();
 
 // The manager in slot 13 (null before the global managers exist).
 NetworkManager* GetNetworkManagerPtr();

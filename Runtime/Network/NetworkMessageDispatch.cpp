@@ -2,6 +2,7 @@
 // a connection into a numbered player with view-ID batches. Every read is checked: a packet too
 // short for what its ID promises is dropped with one line naming its sender.
 #include "External/NetKit/NetKitPeer.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -50,6 +51,11 @@ void NetworkManager::DispatchPacket(const Packet& packet)
             SendScriptMessage(kConnectionAttemptFailed, id);
             break;
         case NetKit::kIdNewIncomingConnection:
+            if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetAddress())
+            {
+                m_ConnectionTestResult = 2;
+                m_ConnectionTester->ReportPublicAddressReachable();
+            }
             if (m_PeerType == kServer)
                 NetworkInfo(this, "New connection established (%s)", sender.c_str());
             else
@@ -88,6 +94,46 @@ void NetworkManager::DispatchPacket(const Packet& packet)
                 ClientConnectCore(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ConnectPassword);
             }
             break;
+        case NetKit::kIdNatTargetNotConnected:
+        case NetKit::kIdNatTargetUnresponsive:
+        {
+            BitStream stream(packet.data, packet.length);
+            stream.IgnoreBytes(1);
+            NetKit::Guid target;
+            if (!stream.ReadUInt64(target.value))
+                return DropMalformed(packet, "NAT target");
+            if (id == NetKit::kIdNatTargetNotConnected)
+                NetworkError(this, "NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(),
+                             sender.c_str());
+            else
+                NetworkError(this, "Connection to target %s lost\n", target.ToString().c_str());
+            SendScriptMessage(kConnectionAttemptFailed, id);
+            break;
+        }
+        case NetKit::kIdNatPunchthroughFailed:
+            if (packet.length >= 2 && (packet.data[1] & 0x80) != 0)
+            {
+                NetworkError(this, "Initiating NAT punchthrough attempt to target %s failed\n",
+                             packet.guid.ToString().c_str());
+                SendScriptMessage(kConnectionAttemptFailed, id);
+            }
+            else
+                NetworkError(this, "Receiving NAT punchthrough attempt from target %s failed\n",
+                             packet.guid.ToString().c_str());
+            break;
+        case NetKit::kIdNatPunchthroughSucceeded:
+            if (packet.length >= 2 && packet.data[1] != 0)
+            {
+                NetworkInfo(this, "Successfully performed NAT punchthrough to %s\n", sender.c_str());
+                m_ServerAddress = packet.systemAddress;
+                if (!m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port,
+                                     m_ConnectPassword.data(), m_ConnectPassword.size()))
+                    NetworkError(this, "Failed to connect. This is caused by an incorrect parameters, internal error "
+                                       "or too many existing connections.");
+            }
+            else
+                NetworkInfo(this, "Successfully accepted NAT punchthrough connection from %s\n", sender.c_str());
+            break;
         case kMsgStateUpdate:
         case kMsgStateUpdateInitial: ReceiveState(packet); break;
         case kMsgWelcome: ReceiveWelcome(packet); break;
@@ -105,6 +151,17 @@ void NetworkManager::HandleRPCPacket(const Packet& packet)
 
 void NetworkManager::OnConnectionAccepted(const Packet& packet)
 {
+    if (packet.systemAddress == m_FacilitatorAddress)
+    {
+        NetworkInfo(this, "Connected to facilitator at %s\n", packet.systemAddress.ToString().c_str());
+        if (m_PeerType != kServer && m_UseNat)
+        {
+            NetworkInfo(this, "Doing NAT punch through to %s using %s\n", std::to_string(m_NATTargetGUID).c_str(),
+                        m_FacilitatorAddress.ToString().c_str());
+            m_Peer->OpenNAT(NetKit::Guid{m_NATTargetGUID, -1}, m_FacilitatorAddress);
+        }
+        return;
+    }
     if (m_PeerType == kServer)
     {
         // A server connects out only to helpers (facilitator, proxy), none of which this player uses.
@@ -122,8 +179,21 @@ void NetworkManager::OnConnectionAccepted(const Packet& packet)
 
 void NetworkManager::OnConnectionClosed(const Packet& packet, uint8_t id)
 {
-    if (packet.systemAddress == m_ConnectionTesterAddress)
+    const NetKit::SystemAddress& sender = packet.systemAddress;
+    if (sender == m_ConnectionTesterAddress ||
+        (m_PeerType == kServer && (sender == m_MasterServerAddressCopy || sender == m_ReplacedFacilitatorAddress)))
         return;
+    if (sender == m_FacilitatorAddress)
+    {
+        if (m_PeerType == kServer)
+        {
+            if (m_Peer->Connect(sender.ToString(false).c_str(), sender.port, "", 0))
+                NetworkLogLine(this, "Connection lost to NAT facilitator, reconnecting.\n");
+            else
+                NetworkError(this, "Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str());
+        }
+        return;
+    }
     if (m_PeerType == kServer)
     {
         NetworkInfo(this, "A client has disconnected from this server. Player ID %d, IP %s",

@@ -1,8 +1,8 @@
 #pragma once
 // A ping of an address that a script holds (KavriEngine.Ping): the address, the measured round
 // trip in milliseconds (-1 until measured) and a done flag, under a lock of its own, and a
-// reference count shared by its holders. Nothing measures it yet: the ping thread of the
-// network utilities is still to come, so a ping stays not done.
+// reference count shared by its holders (the script's object and the network manager's ping
+// thread while it measures).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -36,6 +36,14 @@ public:
         return m_Address;
     }
 
+    // Sets the outcome of a measurement (time -1 and not done before one).
+    void SetResult(int time, bool done)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Time = time;
+        m_Done = done;
+    }
+
 private:
     ~NetworkPing() = default;
 
@@ -45,3 +53,8 @@ private:
     bool m_Done = false;
     std::atomic<int> m_References{1};
 };
+
+// Sends one ICMP echo (56 bytes of 'X') to the ping's address and waits at most `timeoutMs` for
+// the reply: the round trip lands in the ping, or a failure is logged and it stays not done.
+// Uses an unprivileged ICMP datagram socket where the system allows one, else a raw socket.
+void MeasurePing(NetworkPing& ping, int timeoutMs = 1000);

@@ -1,5 +1,6 @@
 // The manager's lists of network views, view lookup by ID, scene view-ID repair and the scope
 // slots of connected players.
+#include "External/NetKit/NetKitPeer.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"

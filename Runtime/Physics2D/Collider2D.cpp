@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
-#include <set>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -450,10 +449,14 @@ void AttachCollidersToBody(Rigidbody2D& rigidbody)
 
 void DetachCollidersFromBody(Rigidbody2D& rigidbody, b2Body& body)
 {
-    std::set<Collider2D*> colliders;
+    // In the body's fixture order, each collider once: the order fixtures are made again in picks
+    // their broad-phase proxies and so the sides of every later contact, which must not depend on
+    // where the colliders happen to live in memory.
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
     for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
         if (auto* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
-            colliders.insert(collider);
+            if (std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+                colliders.push_back(collider);
     for (Collider2D* collider : colliders)
     {
         if (collider->IsActive())

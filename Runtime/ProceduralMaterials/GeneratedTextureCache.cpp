@@ -35,12 +35,43 @@ std::vector<KavriStr> ReadEntryList(const KavriStr& folder)
     return names;
 }
 
+// Writes the folder's entry list and counts the folder in the download cache at its present size,
+// so that the space it takes is evicted like any other entry's.
 void WriteEntryList(const KavriStr& folder, const std::vector<KavriStr>& names)
 {
     uint64_t now = GetCacheTimeNow();
     WriteEntryInfo(folder, names, now);
-    GetCachingManager().GetCurrentCache().RenewEntry(folder, now);
+    GetCachingManager().GetCurrentCache().SetEntry(folder, GetFolderSize(folder), now);
 }
+
+// Deletes the folder of a material whose entry list became empty, and forgets its entry.
+void DeleteFolder(const KavriStr& folder)
+{
+    DeleteFileOrDirectory(folder);
+    GetCachingManager().GetCurrentCache().SetEntry(folder, 0, 0);
+}
+
+// Keeps the download cache from evicting a material's folder while the material reads or
+// writes it (another material's write may have to make room meanwhile).
+class FolderInUse
+{
+public:
+    explicit FolderInUse(const KavriStr& folder) : m_Folder(folder)
+    {
+        if (!m_Folder.empty())
+            GetCachingManager().GetCurrentCache().AddFolderInUse(m_Folder);
+    }
+    ~FolderInUse()
+    {
+        if (!m_Folder.empty())
+            GetCachingManager().GetCurrentCache().RemoveFolderInUse(m_Folder);
+    }
+    FolderInUse(const FolderInUse&) = delete;
+    FolderInUse& operator=(const FolderInUse&) = delete;
+
+private:
+    KavriStr m_Folder;
+};
 
 void Forget(std::vector<KavriStr>& names, const KavriStr& name)
 {
@@ -71,6 +102,7 @@ bool ProceduralMaterial::LoadFromCache(std::set<uint32_t>& served)
     if (!UsesCache(m_LoadingBehavior) || (m_Flags & kSubstanceCacheStale) != 0)
         return false;
     KavriStr folder = GetCacheFolder();
+    FolderInUse inUse(folder);
     std::vector<KavriStr> names = ReadEntryList(folder);
     if (names.empty())
         return false;
@@ -93,7 +125,7 @@ bool ProceduralMaterial::LoadFromCache(std::set<uint32_t>& served)
     GetSubstanceSystem()->SetJobOutputs(results);
     if (names.empty())
     {
-        DeleteFileOrDirectory(folder);
+        DeleteFolder(folder);
         return false;
     }
     WriteEntryList(folder, names);
@@ -107,7 +139,9 @@ void ProceduralMaterial::SaveToCache(const SubstanceOutputs& outputs, const std:
     KavriStr folder = GetCacheFolder();
     if (folder.empty())
         return;
+    FolderInUse inUse(folder);
     std::vector<KavriStr> names = ReadEntryList(folder);
+    uint64_t written = 0; // not yet counted in the download cache
     for (const auto& [texture, result] : outputs)
     {
         if (served.count(texture->GetAuthoredUID()) != 0 || result.data == nullptr)
@@ -118,9 +152,10 @@ void ProceduralMaterial::SaveToCache(const SubstanceOutputs& outputs, const std:
                                             texture->GetUploadState() == kProceduralGeneratedUploaded);
         if (!kept)
         {
-            uint32_t bytes = ChainBytes(*texture, result);
-            kept = GetCachingManager().GetCurrentCache().FreeSpace(uint64_t(bytes) + 16) &&
-                   WriteCacheFileAt(path, result, bytes);
+            uint64_t bytes = uint64_t(ChainBytes(*texture, result)) + 16;
+            kept = GetCachingManager().GetCurrentCache().FreeSpace(written + bytes) &&
+                   WriteCacheFileAt(path, result, uint32_t(bytes - 16));
+            written += kept ? bytes : 0;
         }
         if (!kept)
         {
@@ -132,7 +167,7 @@ void ProceduralMaterial::SaveToCache(const SubstanceOutputs& outputs, const std:
     }
     if (names.empty())
     {
-        DeleteFileOrDirectory(folder);
+        DeleteFolder(folder);
         return;
     }
     WriteEntryList(folder, names);

@@ -286,6 +286,32 @@ void ProceduralMaterial::SetCacheSize(int size)
     m_BudgetLevel = size == 0 ? 1 : size == 1 ? 2 : size == 2 || size == 3 ? 3 : 0;
 }
 
+Material* ProceduralMaterial::CreateInstance()
+{
+    auto* instance = static_cast<ProceduralMaterial*>(Object::Produce(ClassID(ProceduralMaterial), 0, kMemBaseObject));
+    instance->Reset();
+    instance->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    instance->m_SubstancePackage = m_SubstancePackage;
+    instance->m_PrototypeName = m_PrototypeName;
+    instance->m_Width = m_Width;
+    instance->m_Height = m_Height;
+    instance->m_Textures = m_Textures;
+    instance->m_AnimationUpdateRate = m_AnimationUpdateRate;
+    {
+        EngineMutex::AutoLock lock(InputLock());
+        instance->m_Inputs = m_Inputs;
+    }
+    instance->m_LoadingBehavior = m_LoadingBehavior;
+    // The cache folder is named from the hash: the source's keeps an instance out of the folder
+    // that every instance of every material would share with a default hash. The instance starts
+    // with the source's inputs, and a change of them turns its cache off like the source's.
+    instance->m_Hash = m_Hash;
+    instance->m_Flags =
+        (m_Flags & ~uint32_t(kSubstanceFixedSizeAndSeed)) | kSubstanceSharesSourceTextures | kSubstanceInstance;
+    instance->ResolveReferences();
+    return instance;
+}
+
 void ProceduralMaterial::CloneTexturesForInstance()
 {
     m_Flags &= ~uint32_t(kSubstanceSharesSourceTextures);

@@ -165,6 +165,13 @@ public:
         m_Height = heightLog2;
     }
 
+protected:
+    // A material instance (Material::GetInstantiatedMaterial, which then copies the base state):
+    // a procedural material of the same package, prototype, size, inputs, loading behaviour and
+    // textures, flagged as an instance that shares its source's textures until its first rebuild
+    // gives it clones of its own.
+    Material* CreateInstance() override;
+
 private:
     void ResolveReferences();
     void FixAlphaSourceUIDs();

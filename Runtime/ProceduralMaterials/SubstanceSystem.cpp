@@ -8,9 +8,11 @@
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/Serialization/Preload/LoadBatchHooks.h"
 
 namespace
 {
@@ -33,20 +35,44 @@ bool SharesLinkedData(ProceduralMaterial* current, void* material)
 }
 
 bool BelongsToArchive(ProceduralMaterial* current, void* archive) { return current->GetArchive() == archive; }
+
+// Asynchronous loads: each begins a batch, keeps the system moving while the batch's materials
+// are linked, generated and uploaded, and completes only once they are.
+void BeginBatch()
+{
+    if (s_System != nullptr)
+        ++s_System->m_BatchNumber;
+}
+
+void UpdateWhileLoading(bool stopping)
+{
+    if (s_System != nullptr)
+        s_System->Update(stopping);
+}
+
+bool IsBatchDone() { return s_System == nullptr || s_System->IsBatchDone(); }
+
+const LoadBatchHooks kLoadBatchHooks = {&BeginBatch, &UpdateWhileLoading, &IsBatchDone};
 } // namespace
 
 SubstanceSystem* GetSubstanceSystem() { return s_System; }
 
 void CreateSubstanceSystem()
 {
-    if (s_System == nullptr)
-        s_System = KAVRI_NEW(SubstanceSystem, kMemSubstance)();
+    if (s_System != nullptr)
+        return;
+    s_System = KAVRI_NEW(SubstanceSystem, kMemSubstance)();
+    SetLoadBatchHooks(&kLoadBatchHooks);
+    // The class-wide texture reloads leave procedural textures to their materials.
+    GlobalCallbacks::Get().ownedTexturesReload.Register(&ProceduralMaterial::ReloadAllProceduralMaterials);
 }
 
 void DestroySubstanceSystem()
 {
     if (s_System == nullptr)
         return;
+    SetLoadBatchHooks(nullptr);
+    GlobalCallbacks::Get().ownedTexturesReload.Unregister(&ProceduralMaterial::ReloadAllProceduralMaterials);
     SubstanceSystem* system = s_System;
     s_System = nullptr;
     system->~SubstanceSystem();

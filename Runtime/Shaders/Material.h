@@ -202,6 +202,12 @@ public:
     static Material* GetInstantiatedMaterial(Material* material, Object* owner, bool allowOutsidePlayMode);
     PPtr<Object> GetOwner() const { return m_Owner; }
 
+protected:
+    // The new material an instance of this one starts from, before GetInstantiatedMaterial copies
+    // the base state into it: a plain material here; materials with state of their own (the
+    // procedural ones) make one of their class.
+    virtual Material* CreateInstance();
+
 private:
     MaterialPassCacheEntry* CacheEntryFor(int subShader, int pass);
     bool ReplayCachedPass(MaterialPassCacheEntry* entry, Tintral::ShaderPassContext& context, bool compareFog);

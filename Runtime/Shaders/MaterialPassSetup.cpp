@@ -325,6 +325,8 @@ Material* Material::GetDefaultDiffuseMaterial()
     return material;
 }
 
+Material* Material::CreateInstance() { return ProduceMaterial(0); }
+
 Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, bool allowOutsidePlayMode)
 {
     if (material == nullptr)
@@ -336,7 +338,7 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, b
         ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak "
                           "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                           ownerID);
-    Material* copy = ProduceMaterial(0);
+    Material* copy = material->CreateInstance();
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_Owner.SetInstanceID(ownerID);

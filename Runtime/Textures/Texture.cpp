@@ -39,7 +39,8 @@ template<class Function> void ForEachLoadedTexture(Function function)
         function(*static_cast<Texture*>(object));
 }
 
-// Procedural textures are reloaded by their materials, never by the class-wide reloads.
+// Procedural textures are reloaded by their materials (GlobalCallbacks::ownedTexturesReload), never
+// by the class-wide reloads.
 bool IsReloadedByTheClass(const Texture& texture) { return texture.GetClassID() != ClassID(ProceduralTexture); }
 } // namespace
 
@@ -267,6 +268,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
         texture.UnloadFromGfxDevice(false);
         texture.UploadToGfxDevice();
     });
+    GlobalCallbacks::Get().ownedTexturesReload.Invoke(true, true);
     GlobalCallbacks::Get().texturesReloaded.Invoke();
 }
 
@@ -286,6 +288,7 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll, bool keepTe
         if (load)
             texture.UploadToGfxDevice();
     });
+    GlobalCallbacks::Get().ownedTexturesReload.Invoke(unload, load);
     GlobalCallbacks::Get().texturesReloaded.Invoke();
 }
 

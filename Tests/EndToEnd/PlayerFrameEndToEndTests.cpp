@@ -3000,19 +3000,22 @@ GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
 // until 0.5 s, the green tile from then on) and turns a quad's unlit colour from red to blue
 // between 0.5 s and 0.6 s, through the renderer's "material." binding and a "Material" curve; it
 // also runs its script's field "speed" from 0 to 2 over the first second, logged after the end.
+// Object-reference curves swap the material of a second quad's slot 0 (red until 0.5 s, green
+// from then on) and the script's material field "look" alike, logged at 0.2 s and after the end.
 // Game time steps by 1/50 s a frame: frame 3 shows the clip's start, frame 60 its end (1.2 s,
-// clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120).
-TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
+// clamped). At 20.78 pixels a unit, the sprite's centre is at (118, 120), the quad's at (202, 120),
+// the second quad's at (160, 182).
+TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndMaterialsAndTurnsAMaterialColourOverTime)
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     struct Shot
     {
         int frame;
-        PixelProbe sprite, quad;
+        PixelProbe sprite, quad, slab;
     };
-    const Shot shots[] = {{3, {118, 120, 230, 70, 40}, {202, 120, 255, 0, 0}},
-                          {60, {118, 120, 90, 200, 90}, {202, 120, 0, 0, 255}}};
+    const Shot shots[] = {{3, {118, 120, 230, 70, 40}, {202, 120, 255, 0, 0}, {160, 182, 255, 0, 0}},
+                          {60, {118, 120, 90, 200, 90}, {202, 120, 0, 0, 255}, {160, 182, 0, 255, 0}}};
     for (const Shot& shot : shots)
     {
         SCOPED_TRACE(shot.frame);
@@ -3021,10 +3024,13 @@ TEST(PlayerAnimatorFrame, AClipSwapsASpriteAndTurnsAMaterialColourOverTime)
         std::string output;
         ASSERT_NO_FATAL_FAILURE(
             RunBuiltGameToFrame("AnimatorSwaps", "", shot.frame, folder, frame, image, {}, &output));
-        ExpectProbes(image, {shot.sprite, shot.quad});
+        ExpectProbes(image, {shot.sprite, shot.quad, shot.slab});
         EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
         if (shot.frame == 60)
-            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00")) << output;
+        {
+            EXPECT_NE(std::string::npos, output.find("[Swaps] early look=Plain")) << output;
+            EXPECT_NE(std::string::npos, output.find("[Swaps] speed=2.00 look=Green")) << output;
+        }
         if (!testing::Test::HasFailure())
             fs::remove_all(folder);
     }
@@ -3179,6 +3185,48 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     }
     EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
+}
+
+// Games/RealtimeGISplit.json is Games/RealtimeGI.json with each wall in a realtime GI system of its
+// own: the side wall's red bounce crosses into the back wall's system, so the back wall shows it
+// as where one system holds both (judged by the two frames alone), and the data folder holds two
+// cores. Were the bounce kept within each system, the back wall would be black.
+TEST(PlayerRealtimeGIFrame, AWallInASystemOfItsOwnTakesTheBounceOfTheWallItSees)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const std::pair<int, int> pixels[] = {{190, 110}, {110, 110}}; // near the side wall, farther
+    int reds[2][2] = {};
+    const char* const games[] = {"RealtimeGI", "RealtimeGISplit"};
+    for (size_t g = 0; g < 2; ++g)
+    {
+        SCOPED_TRACE(games[g]);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(games[g], "", 3, folder, frame, image, {}, &output));
+        size_t cores = 0;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / (std::string(games[g]) + "_Data") / "Lightmaps"))
+            cores += entry.path().string().size() > 8 &&
+                     entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0;
+        EXPECT_EQ(g + 1, cores) << "the systems' cores in the data folder";
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const uint8_t* pixel =
+                &image.rgb[(size_t(pixels[i].second) * size_t(image.width) + size_t(pixels[i].first)) * 3];
+            reds[g][i] = pixel[0];
+            EXPECT_LE(int(pixel[1]), 2) << "red light alone: pixel (" << pixels[i].first << ", " << pixels[i].second
+                                        << ")";
+        }
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+    EXPECT_GT(reds[1][0], 20) << "the split back wall shows red bounce";
+    EXPECT_GT(reds[1][0], reds[1][1] + 5) << "more near the lit wall";
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(reds[0][i], reds[1][i], 3)
+            << "as in one system, pixel (" << pixels[i].first << ", " << pixels[i].second << ")";
 }
 
 // What stands between keeps light away, judged by the frame alone (no solve of the test's own):

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include "Tests/EndToEnd/NetworkedGames.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 
 namespace fs = std::filesystem;
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr std::chrono::seconds kNetworkRunBound(120);
-
-std::string InstallGame(const fs::path& folder, const std::string& name, std::string& output)
-{
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), name);
-    if (player.empty() ||
-        !BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/" + name + ".json",
-                       (folder / (name + "_Data")).string(), output))
-        return std::string();
-    return player;
-}
 
 // The number after the line's prefix, or -1 without the line.
 int NumberAfter(const std::string& output, const std::string& prefix)
@@ -46,9 +37,9 @@ TEST(PlayerNetworkTest, AServerAndAClientJoinAndCallEachOther)
     const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Network-" + std::to_string(getpid()));
     fs::remove_all(folder);
     std::string output;
-    const std::string server = InstallGame(folder, "NetworkServer", output);
+    const std::string server = InstallNetworkedGame(folder, "NetworkServer", output);
     ASSERT_FALSE(server.empty()) << output;
-    const std::string client = InstallGame(folder, "NetworkClient", output);
+    const std::string client = InstallNetworkedGame(folder, "NetworkClient", output);
     ASSERT_FALSE(client.empty()) << output;
 
     PlayerProcess serverProcess;

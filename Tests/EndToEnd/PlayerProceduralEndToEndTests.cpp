@@ -1,8 +1,9 @@
 // A procedural material built by kavri-game-builder, in the real kavri-player in a window on a
 // virtual X server (Games/ProceduralTint.json, Scripts/ProceduralTint.cs, whose script captures
 // both screens): the disc its graph generates at load shows on a quad in the colour of its
-// "tint" input, and after the script sets the tint (beyond the input's range, so clamped) and
-// calls RebuildTextures, the next frames show the disc in the new colour. The material keeps
+// "tint" input, and after the script sets the tint of the renderer's instance of the material
+// (beyond the input's range, so clamped) and calls RebuildTextures, the next frames show the
+// disc in the new colour on the instance's own textures. The material keeps
 // its generated textures in the cache: the game runs twice, and between the runs the cached
 // disc is painted green, so the second run's load shows the cache served it, while its rebuild
 // after the changed input still shows the newly generated colour.
@@ -73,6 +74,7 @@ void RunGame(const std::string& player, const fs::path& folder, Screens& screens
     ASSERT_TRUE(captured) << process.Output();
     ASSERT_EQ(0, exitCode) << process.Output();
     EXPECT_NE(std::string::npos, process.Output().find("procedural material found: True")) << process.Output();
+    EXPECT_NE(std::string::npos, process.Output().find("procedural instance made: True")) << process.Output();
     ASSERT_TRUE(ReadPNGOnceWritten((folder / "procedural-load.png").string(), screens.load)) << process.Output();
     ASSERT_TRUE(ReadPNGOnceWritten((folder / "procedural-rebuilt.png").string(), screens.rebuilt)) << process.Output();
     ASSERT_EQ(320, screens.load.width);

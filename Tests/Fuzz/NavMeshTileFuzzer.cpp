@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include "Runtime/Navigation/CarveTile.h"
-#include "Runtime/Navigation/NavMesh.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
+#include "External/NavigationKit/CarveTile.h"
+#include "External/NavigationKit/NavMesh.h"
+#include "External/NavigationKit/NavMeshQuery.h"
 #include "Tests/Fuzz/FuzzTargets.h"
-#include "Runtime/Navigation/ObstacleShape.h"
+#include "External/NavigationKit/ObstacleShape.h"
 
 namespace
 {

@@ -74,8 +74,10 @@ std::string AnimatablePropertiesMarkdown()
                        "(degrees), a dot and a component (`x`, `y`, `z`; `w` for `localRotation`). Every\n"
                        "renderer also takes \"material.<name>\" with an optional \".x\" to \".w\" or \".r\" to\n"
                        "\".a\" (its material's property), a SkinnedMeshRenderer \"blendShape.<name>\", a\n"
-                       "SpriteRenderer \"m_Sprite\" (sprite keys); a Script curve a float or bool field of its\n"
-                       "class and a `Material` curve a property of the renderer's material.\n\n"
+                       "SpriteRenderer \"m_Sprite\" (sprite keys) and every renderer\n"
+                       "\"m_Materials.Array.data[<slot>]\" (material keys); a Script curve a float or bool field\n"
+                       "of its class, or an object field with keys naming assets of its kind, and a `Material`\n"
+                       "curve a property of the renderer's material.\n\n"
                        "| Type | Properties (bool ones marked *) |\n|---|---|\n";
     for (const AnimatableClass& animatable : AnimatableClasses())
     {

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
+#include <algorithm>
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
@@ -52,9 +53,33 @@ int32_t ReadCurveWrap(const json& entry, const char* key, const Place& place)
 // The property a sprite renderer's sprite-swap curve animates.
 constexpr const char* kSpriteProperty = "m_Sprite";
 
-bool IsSpriteCurve(const AnimationClipCurveDescription& curve)
+// A renderer's material slot as an object-reference curve names it: "m_Materials.Array.data[<slot>]".
+bool IsMaterialSlotProperty(const std::string& property)
 {
-    return curve.classID == ClassID(SpriteRenderer) && curve.property == kSpriteProperty;
+    static const std::string kPrefix = "m_Materials.Array.data[";
+    if (property.rfind(kPrefix, 0) != 0 || property.size() < kPrefix.size() + 2 || property.back() != ']')
+        return false;
+    const std::string slot = property.substr(kPrefix.size(), property.size() - kPrefix.size() - 1);
+    return slot.size() <= 4 && std::all_of(slot.begin(), slot.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The asset kind the keys of an engine component's object-reference curve name: a sprite
+// renderer's sprite or a renderer's material slot; null for a property that takes numbers.
+const char* EngineReferenceKind(const AnimationClipCurveDescription& curve)
+{
+    if (curve.classID == ClassID(SpriteRenderer) && curve.property == kSpriteProperty)
+        return "Sprite";
+    if (DerivesFrom(curve.classID, ClassID(Renderer)) && IsMaterialSlotProperty(curve.property))
+        return "Material";
+    return nullptr;
+}
+
+// Whether a curve's keys name objects: [time, path] or [time, null].
+bool HasReferenceKeys(const json& entry)
+{
+    const json* keys = Find(entry, "keys");
+    return keys != nullptr && keys->is_array() && !keys->empty() && (*keys)[0].is_array() && (*keys)[0].size() == 2 &&
+           ((*keys)[0][1].is_string() || (*keys)[0][1].is_null());
 }
 
 void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDescription& curve)
@@ -69,7 +94,9 @@ void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDesc
         if (!key.is_array() || (key.size() != 2 && key.size() != 4))
             place.FailField(field, "must be [time, value] or [time, value, inSlope, outSlope]");
         if (key.size() == 2 && (key[1].is_string() || key[1].is_null()))
-            place.FailField(field, "names an object, which only the keys of a SpriteRenderer's 'm_Sprite' curve do");
+            place.FailField(field, "names an object, which only the keys of an object-reference curve do (a "
+                                   "SpriteRenderer's 'm_Sprite', a renderer's 'm_Materials.Array.data[<slot>]', a "
+                                   "script's object field), each key naming one");
         float values[4] = {0, 0, 0, 0};
         ReadNumbers(key, field, place, values, key.size());
         if (!std::isfinite(values[0]) || (!curve.keys.empty() && !(curve.keys[curve.keys.size() - 4] < values[0])))
@@ -78,43 +105,38 @@ void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDesc
     }
 }
 
-// The index of the game's sprite with the resource path (letter case aside, as resources are
-// found); a fault naming the field otherwise.
-int FindSprite(const GameDescription& game, const std::string& path, const std::string& field, const Place& place)
+// An object-reference curve's keys, [time, resource path] or [time, null] for none, in strictly
+// increasing time: the player holds each key's object until the next key's time, finding it by
+// walking the keys in order, so keys out of order would show the wrong objects. With a kind
+// (an engine component's curve) each path must name an asset of that kind, as the resources
+// find it (letter case aside); a script field's kind is checked with the compiled classes.
+void ReadReferenceKeys(const json& entry, const Place& place, const GameDescription& game, const char* kind,
+                       AnimationClipCurveDescription& curve)
 {
-    const std::string wanted = StringToLower(path);
-    std::vector<std::string> known;
-    for (size_t i = 0; i < game.sprites.size(); ++i)
-    {
-        if (StringToLower(game.sprites[i].path) == wanted)
-            return int(i);
-        known.push_back(game.sprites[i].path);
-    }
-    place.FailField(field, "names '" + path + "', which is not a path of 'sprites'" + DidYouMean(path, known));
-}
-
-// A sprite-swap curve's keys, [time, sprite path] or [time, null] for no sprite, in strictly
-// increasing time: the player holds each key's sprite until the next key's time, finding it by
-// walking the keys in order, so keys out of order would show the wrong sprites.
-void ReadSpriteKeys(const json& entry, const Place& place, const GameDescription& game,
-                    AnimationClipCurveDescription& curve)
-{
+    const std::string noun = kind != nullptr ? std::string(kind) : "asset";
     const json* keys = Find(entry, "keys");
     if (keys == nullptr || !keys->is_array() || keys->empty())
-        place.FailField("keys", "must be a non-empty array of keys [time, sprite path]");
+        place.FailField("keys", "must be a non-empty array of keys [time, " + noun + " path]");
     for (size_t i = 0; i < keys->size(); ++i)
     {
         const json& key = (*keys)[i];
         const std::string field = "keys[" + std::to_string(i) + "]";
         if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !(key[1].is_string() || key[1].is_null()))
-            place.FailField(field, "must be [time, sprite path] or [time, null] for no sprite");
-        AnimationClipSpriteKey read;
+            place.FailField(field, "must be [time, " + noun + " path] or [time, null] for none");
+        AnimationClipReferenceKey read;
         read.time = CheckedFloat(key[0], field, place);
-        if (!std::isfinite(read.time) || (!curve.spriteKeys.empty() && !(curve.spriteKeys.back().time < read.time)))
+        if (!std::isfinite(read.time) ||
+            (!curve.referenceKeys.empty() && !(curve.referenceKeys.back().time < read.time)))
             place.FailField(field, "must have a time later than the key before it");
         if (key[1].is_string())
-            read.sprite = FindSprite(game, key[1].get<std::string>(), field, place);
-        curve.spriteKeys.push_back(read);
+        {
+            read.asset = key[1].get<std::string>();
+            if (read.asset.empty())
+                place.FailField(field, "names no asset: give null for none");
+            if (kind != nullptr)
+                read.asset = FindResourceAssetPath(game, *FindResourceAssetKind(kind), read.asset, field, place);
+        }
+        curve.referenceKeys.push_back(read);
     }
 }
 
@@ -148,14 +170,17 @@ AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& plac
             place.FailField("class", "names a script class, which only a curve of type 'Script' takes");
     }
     curve.property = ReadString(entry, "property", place, true);
-    if (IsSpriteCurve(curve))
+    const char* kind = EngineReferenceKind(curve);
+    const bool scriptReference = curve.classID == ClassID(MonoBehaviour) && HasReferenceKeys(entry);
+    if (kind != nullptr || scriptReference)
     {
         for (const char* wrap : {"preWrap", "postWrap"})
         {
             if (Find(entry, wrap) != nullptr)
-                place.FailField(wrap, "does not apply to a sprite curve, which holds its first and last sprites");
+                place.FailField(wrap, "does not apply to an object-reference curve, which holds its first and "
+                                      "last keys' objects");
         }
-        ReadSpriteKeys(entry, place, game, curve);
+        ReadReferenceKeys(entry, place, game, kind, curve);
         return curve;
     }
     ReadCurveKeys(entry, place, curve);
@@ -169,18 +194,21 @@ AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& plac
     return curve;
 }
 
-// Two sprite curves of one renderer would be one property for the player, the later one's keys
-// silently winning: refused.
-void CheckSpriteCurvesDiffer(const AnimationClipAssetDescription& clip, const Place& place)
+// Two reference curves of one object's property would be one value for the player, the later
+// one's keys silently winning: refused.
+void CheckReferenceCurvesDiffer(const AnimationClipAssetDescription& clip, const Place& place)
 {
     for (size_t i = 0; i < clip.curves.size(); ++i)
     {
-        for (size_t j = 0; j < i && IsSpriteCurve(clip.curves[i]); ++j)
+        const AnimationClipCurveDescription& curve = clip.curves[i];
+        for (size_t j = 0; j < i && !curve.referenceKeys.empty(); ++j)
         {
-            if (IsSpriteCurve(clip.curves[j]) && clip.curves[j].path == clip.curves[i].path)
+            const AnimationClipCurveDescription& before = clip.curves[j];
+            if (!before.referenceKeys.empty() && before.path == curve.path && before.property == curve.property &&
+                before.classID == curve.classID && before.scriptClass == curve.scriptClass)
                 place.Inside("curve #" + std::to_string(i + 1))
-                    .FailField("path", "names '" + clip.curves[i].path + "', the sprite renderer of curve #" +
-                                           std::to_string(j + 1) + " already");
+                    .FailField("path", "names '" + curve.path + "', whose '" + curve.property + "' curve #" +
+                                           std::to_string(j + 1) + " animates already");
         }
     }
 }
@@ -207,19 +235,23 @@ struct ClipReferenceTargets
     int32_t mainDataFileIndex;
 };
 
-void AddSpriteCurve(const AnimationClipCurveDescription& given, const ClipReferenceTargets& targets,
-                    PlaceholderReferences& references, AnimationClip& clip)
+// The keys' objects as the clip's references: the assets of the resources file the clip is
+// stored in, found by their paths.
+void AddReferenceCurve(const AnimationClipCurveDescription& given, const ClipReferenceTargets& targets,
+                       const ClipScriptReference& script, PlaceholderReferences& references, AnimationClip& clip)
 {
     PPtrCurve curve;
     curve.path = given.path.c_str();
     curve.attribute = given.property.c_str();
     curve.classID = given.classID;
-    for (const AnimationClipSpriteKey& key : given.spriteKeys)
+    curve.script = script;
+    for (const AnimationClipReferenceKey& key : given.referenceKeys)
     {
         PPtrKeyframe frame;
         frame.time = key.time;
-        if (key.sprite >= 0)
-            frame.value = PPtr<Object>(references.Add(0, SpriteAssetPathID(targets.game, size_t(key.sprite))));
+        const int64_t pathID = key.asset.empty() ? 0 : FindAnyResourceAssetPathID(targets.game, key.asset);
+        if (pathID != 0)
+            frame.value = PPtr<Object>(references.Add(0, pathID));
         curve.curve.push_back(frame);
     }
     clip.GetPPtrCurves().push_back(curve);
@@ -240,17 +272,17 @@ void FillClip(const AnimationClipAssetDescription& description, const ClipRefere
     for (const AnimationClipCurveDescription* curveDescription : written)
     {
         const AnimationClipCurveDescription& given = *curveDescription;
-        if (!given.spriteKeys.empty())
-        {
-            AddSpriteCurve(given, targets, references, clip);
-            continue;
-        }
         ClipScriptReference script;
         if (!given.scriptClass.empty())
         {
             const auto found = targets.scripts.scripts.find(given.scriptClass);
             if (found != targets.scripts.scripts.end())
                 script = ClipScriptReference(references.Add(targets.mainDataFileIndex, found->second.pathID));
+        }
+        if (!given.referenceKeys.empty())
+        {
+            AddReferenceCurve(given, targets, script, references, clip);
+            continue;
         }
         AnimationCurve curve;
         for (size_t k = 0; k < given.keys.size(); k += 4)
@@ -343,7 +375,13 @@ void ReadAnimationClipAssets(const json& given, GameDescription& game)
             for (size_t i = 0; i < curves->size(); ++i)
                 clip.curves.push_back(
                     ReadClipCurve((*curves)[i], place.Inside("curve #" + std::to_string(i + 1)), game));
-            CheckSpriteCurvesDiffer(clip, place);
+            CheckReferenceCurvesDiffer(clip, place);
+            // A legacy Animation binds a script's fields by their numbers alone.
+            for (size_t i = 0; i < clip.curves.size() && clip.legacy; ++i)
+                if (!clip.curves[i].scriptClass.empty() && !clip.curves[i].referenceKeys.empty())
+                    place.Inside("curve #" + std::to_string(i + 1))
+                        .FailField("keys", "name objects for a script's field, which only an Animator's clip "
+                                           "(\"legacy\" false) animates");
             // An Animator binds a material property by the renderers' own binding alone.
             for (size_t i = 0; i < clip.curves.size() && !clip.legacy; ++i)
                 if (!AnimatorTakesMaterialCurve(clip.curves[i].classID, clip.curves[i].property))

@@ -16,9 +16,13 @@
 // animated object's values (ClipTransformCurves.h); another component's property is one the
 // player binds on that class (AnimatableProperties.h). A script field's curve is {"type": "Script", "class":
 // "Game.Mover", "property": "speed"} (a float or bool field, or a dotted path to one inside a struct field;
-// ClipScriptCurveChecks.h checks it against the compiled classes). A sprite swap is
-// {"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [0.5, null]]}: an
-// object-reference curve whose keys name sprites of "sprites" (null: none), in increasing time.
+// ClipScriptCurveChecks.h checks it against the compiled classes). Object-reference curves have
+// keys [time, resource path] (null: none) in increasing time, each object held until the next
+// key: a sprite swap {"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"],
+// [0.5, null]]} names sprites, a material swap {"type": "MeshRenderer", "property":
+// "m_Materials.Array.data[1]", "keys": [[0, "Mats/Red"]]} (any renderer, that slot) materials, and
+// a script's object field {"type": "Script", "class": "Game.Skin", "property": "look", "keys":
+// [[0, "Mats/Red"]]} assets of the field's kind (an Animator's clips only).
 // A humanoid clip's curves are {"type": "Animator", "property": "Left Lower Leg Stretch"}, one
 // per humanoid value it animates (the body's root and motion, the IK goals, the muscles and the
 // fingers, by their curve names). A non-legacy clip's "motion" ({"loopBlend": true,
@@ -35,5 +39,5 @@ struct ScriptAssetTable;
 
 void ReadAnimationClipAssets(const DescriptionReading::json& given, GameDescription& game);
 // Script curves refer to their script assets in "mainData" (added to the file's externals when
-// a clip has one), sprite curves to the sprites of the same file.
+// a clip has one), object-reference curves to the assets of the same file.
 void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -47,11 +48,32 @@ public:
         }
     }
 
-    void Check(const AnimationClipCurveDescription& curve, const Place& place) const
+    void Check(const GameDescription& game, const AnimationClipCurveDescription& curve, const Place& place) const
     {
         const ScriptClassInfo& script = ScriptClass(curve.scriptClass, place);
-        if (curve.property != "m_Enabled")
-            CheckFieldPath(script, curve.property, place);
+        const bool references = !curve.referenceKeys.empty();
+        if (curve.property == "m_Enabled" && references)
+            place.FailField("keys", "name objects, but 'm_Enabled' takes [time, value] keys");
+        if (curve.property == "m_Enabled")
+            return;
+        const std::string type = FieldPathType(script, curve.property, place);
+        if (!references)
+        {
+            if (type != "float" && type != "bool")
+                place.FailField("property", "names '" + curve.property + "', " + WithArticle(type) +
+                                                " field: a curve animates float and bool fields (or 'm_Enabled'), "
+                                                "or with keys [time, asset path] an object field of an asset kind");
+            return;
+        }
+        const ResourceAssetKind* kind = type.rfind("object ", 0) == 0 ? FindResourceAssetKind(type.substr(7)) : nullptr;
+        if (kind == nullptr)
+            place.FailField("property", "names '" + curve.property + "', " + WithArticle(type) +
+                                            " field, but keys naming objects animate a field of an asset kind "
+                                            "the resources hold (Material, Sprite, Texture2D, ...)");
+        for (size_t i = 0; i < curve.referenceKeys.size(); ++i)
+            if (!curve.referenceKeys[i].asset.empty())
+                FindResourceAssetPath(game, *kind, curve.referenceKeys[i].asset, "keys[" + std::to_string(i) + "]",
+                                      place);
     }
 
 private:
@@ -75,8 +97,8 @@ private:
     }
 
     // Each part of the dotted path names a stored field of the class or struct before it; the
-    // parts before the last name struct fields, the last a float or bool field.
-    void CheckFieldPath(const ScriptClassInfo& script, const std::string& path, const Place& place) const
+    // parts before the last name struct fields. The last one's type.
+    std::string FieldPathType(const ScriptClassInfo& script, const std::string& path, const Place& place) const
     {
         const FieldList* fields = &script.fields;
         std::string owner = script.FullName();
@@ -97,13 +119,7 @@ private:
                 place.FailField("property", "names '" + path + "', but '" + part + "' is not a stored field of " +
                                                 owner + DidYouMean(part, names));
             if (dot == std::string::npos)
-            {
-                if (*type != "float" && *type != "bool")
-                    place.FailField("property", "names '" + path + "', " + WithArticle(*type) +
-                                                    " field: a curve animates float and bool fields (or "
-                                                    "'m_Enabled')");
-                return;
-            }
+                return *type;
             fields = MembersOf(*type);
             if (fields == nullptr)
                 place.FailField("property", "names '" + path + "', but '" + part + "' is " + WithArticle(*type) +
@@ -141,7 +157,7 @@ bool CheckClipScriptCurves(const GameDescription& game, const ScriptClassCatalog
             for (size_t j = 0; j < clip.curves.size(); ++j)
             {
                 if (!clip.curves[j].scriptClass.empty())
-                    checker.Check(clip.curves[j], place.Inside("curve #" + std::to_string(j + 1)));
+                    checker.Check(game, clip.curves[j], place.Inside("curve #" + std::to_string(j + 1)));
             }
         }
     }

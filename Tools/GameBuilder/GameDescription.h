@@ -388,10 +388,12 @@ struct AudioSettingsDescription
 // An animation clip stored among the game's resources (AnimationClipAssets.h).
 // A key of a sprite-swap curve: from `time` on the renderer draws game.sprites[sprite] (none
 // when -1).
-struct AnimationClipSpriteKey
+// A key of an object-reference curve: the resource path of the asset it shows from its time on
+// ("" for none).
+struct AnimationClipReferenceKey
 {
     float time = 0.0f;
-    int sprite = -1;
+    std::string asset;
 };
 
 struct AnimationClipCurveDescription
@@ -401,8 +403,9 @@ struct AnimationClipCurveDescription
     std::string scriptClass; // a script field's curve: the script's full class name
     std::string property;
     std::vector<float> keys; // four floats a key: time, value, inSlope, outSlope
-    // A sprite renderer's "m_Sprite" curve: its keys, in increasing time (`keys` stays empty).
-    std::vector<AnimationClipSpriteKey> spriteKeys;
+    // An object-reference curve (a sprite renderer's "m_Sprite", a renderer's material slot, a
+    // script's object field): its keys, in increasing time (`keys` stays empty).
+    std::vector<AnimationClipReferenceKey> referenceKeys;
     int32_t preWrap = 8; // the scripting numbering: 2 loop, 4 ping-pong, 8 clamp
     int32_t postWrap = 8;
 };

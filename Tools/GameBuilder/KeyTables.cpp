@@ -229,7 +229,9 @@ constexpr KeyInfo kClipCurveList[] = {
     {"path", "string", "path of the animated object below the root"},
     {"type", "string", "the animated component's type (\"Script\" for a script's field)"},
     {"property", "string", "the animated property"},
-    {"keys", "array", "[time, value] keys ([time, sprite path] for a SpriteRenderer's m_Sprite)"},
+    {"keys", "array",
+     "[time, value] keys; [time, asset path or null] for an object-reference curve (a SpriteRenderer's "
+     "m_Sprite, a renderer's m_Materials.Array.data[<slot>], a script's object field)"},
     {"preWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap before the first key"},
     {"postWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap after the last key"},
     {"class", "string", "a Script curve's script class (with its namespace)"},

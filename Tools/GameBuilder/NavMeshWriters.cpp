@@ -2,7 +2,7 @@
 
 #include <string>
 #include <vector>
-#include "Runtime/Navigation/NavMeshTileFormat.h"
+#include "External/NavigationKit/NavMeshTileFormat.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Tools/GameBuilder/DescriptionReading.h"
 
 namespace
 {
@@ -58,6 +59,35 @@ int64_t ResourceAssetPathID(const GameDescription& game, const ResourceAssetKind
     {
         if (paths[i] == path)
             return kind.pathID(game, i);
+    }
+    return 0;
+}
+
+std::string FindResourceAssetPath(const GameDescription& game, const ResourceAssetKind& kind, const std::string& path,
+                                  const std::string& field, const DescriptionReading::Place& place)
+{
+    const std::string wanted = StringToLower(path);
+    const std::vector<std::string> paths = kind.paths(game);
+    for (const std::string& candidate : paths)
+    {
+        if (StringToLower(candidate) == wanted)
+            return candidate;
+    }
+    place.FailField(field, "names '" + path + "', which is no " + kind.type + " of the game's resources" +
+                               DescriptionReading::DidYouMean(path, paths));
+}
+
+int64_t FindAnyResourceAssetPathID(const GameDescription& game, const std::string& path)
+{
+    const std::string wanted = StringToLower(path);
+    for (const ResourceAssetKind& kind : ResourceAssetKinds())
+    {
+        const std::vector<std::string> paths = kind.paths(game);
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            if (StringToLower(paths[i]) == wanted)
+                return kind.pathID(game, i);
+        }
     }
     return 0;
 }

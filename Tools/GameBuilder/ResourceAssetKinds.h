@@ -8,6 +8,11 @@
 #include <vector>
 #include "Tools/GameBuilder/GameDescription.h"
 
+namespace DescriptionReading
+{
+class Place;
+}
+
 struct ResourceAssetKind
 {
     const char* type;                                               // the class, also the C# type
@@ -23,6 +28,15 @@ const ResourceAssetKind* FindResourceAssetKind(const std::string& type);
 
 // The path ID of the asset of the kind with the path; 0 when the game has none.
 int64_t ResourceAssetPathID(const GameDescription& game, const ResourceAssetKind& kind, const std::string& path);
+
+// The path of the kind's asset with the path, letter case aside (as resources are found); a fault
+// naming the field of place, with the closest paths, when the game has none.
+std::string FindResourceAssetPath(const GameDescription& game, const ResourceAssetKind& kind, const std::string& path,
+                                  const std::string& field, const DescriptionReading::Place& place);
+
+// The path ID of the asset of any kind with the path, letter case aside (resource paths are the
+// game's across kinds); 0 when the game has none.
+int64_t FindAnyResourceAssetPathID(const GameDescription& game, const std::string& path);
 
 // The path ID of the i-th text asset (text assets come first in the file).
 int64_t TextAssetPathID(const GameDescription& game, size_t index);

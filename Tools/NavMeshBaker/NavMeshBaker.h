@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Navigation/NavMesh.h"
+#include "External/NavigationKit/NavMesh.h"
 
 constexpr uint8_t kBakeNotWalkable = 255;
 

@@ -1,7 +1,7 @@
 #include "Tools/NavMeshBaker/NavMeshTileWriter.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Navigation/NavMeshTileFormat.h"
+#include "External/NavigationKit/NavMeshTileFormat.h"
 
 namespace
 {

@@ -220,6 +220,37 @@ HOOKED = {
 TOO_MANY_HOOKS = {"Runtime/Hooked/Many.h": "".join(f"struct Many{i}Hooks\n{{\n    void (*run)();\n}};\n" for i in range(28))}
 
 
+# The single-setter count: a namespace-scope Set... whose first parameter is a function (through a
+# using or inline) counts when another library calls it; a member, a setter of a plain value and a
+# setter only its own library calls do not.
+SETTERS = {
+    "Runtime/Hooked/Setters.h": "using Runner = void (*)(int);\nvoid SetRunner(Runner runner);\n"
+                                "void SetOwnRunner(Runner runner);\nvoid SetCount(int count);\n"
+                                "struct Widget\n{\n    void SetWidgetRunner(Runner runner);\n};\n"
+                                "namespace Deep\n{\nvoid SetInline(void (*run)());\n}\n",
+    "Runtime/Hooked/Setters.cpp": '#include "Runtime/Hooked/Setters.h"\nvoid Own() { SetOwnRunner(nullptr); }\n',
+    "Runtime/User/Installs.cpp": '#include "Runtime/Hooked/Setters.h"\nvoid Install(Widget& w)\n{\n'
+                                 "    SetRunner(nullptr);\n    SetCount(1);\n    w.SetWidgetRunner(nullptr);\n"
+                                 "    Deep::SetInline(nullptr);\n}\n",
+}
+# Past the ceiling of single setters the check fails.
+TOO_MANY_SETTERS = {
+    "Runtime/Hooked/ManySetters.h": "".join(f"void SetMany{i}(void (*run)());\n" for i in range(20)),
+    "Runtime/User/InstallsMany.cpp": '#include "Runtime/Hooked/ManySetters.h"\nvoid InstallMany()\n{\n'
+                                     + "".join(f"    SetMany{i}(nullptr);\n" for i in range(20)) + "}\n",
+}
+
+
+def check_single_setters(failures):
+    status, faults, output = run_check({**TREE, **HOOKED, **SETTERS})
+    if status != 0 or faults or not any(line.startswith("check-layers: single setters: 2 (")
+                                        for line in output.splitlines()):
+        failures.append(f"the single setters should count 2 (exit {status}):\n{output}")
+    status, _, output = run_check({**TREE, **HOOKED, **TOO_MANY_SETTERS})
+    if status != 1 or "the single setters grew past" not in output:
+        failures.append(f"20 single setters should fail the check (exit {status}):\n{output}")
+
+
 def check_hook_tables(failures):
     status, faults, output = run_check({**TREE, **HOOKED})
     if status != 0 or faults or "check-layers: hook tables: 2, entries: 3 (named *Hooks: 1 tables, 2 entries)" not in output.splitlines():
@@ -235,6 +266,7 @@ def main():
     if status != 0 or faults:
         failures.append(f"the declared tree should pass, but the check says (exit {status}):\n{output}")
     check_hook_tables(failures)
+    check_single_setters(failures)
 
     everything = dict(TREE)
     for _, files, _ in CASES:

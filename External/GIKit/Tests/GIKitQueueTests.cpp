@@ -357,20 +357,21 @@ private:
 
 TEST(GIKitUpdateCounters, ResultsAreTheSameThreadedOrNotOnAnyNumberOfWorkers)
 {
-    // Five rooms along x under the sun and a spot light that moves over them, each update solving
-    // what the move reached; directional output on. Every way of running gives the same bytes.
+    // Five rooms 100 apart along x (too far to see each other) under the sun and a spot light that
+    // moves over them, each update solving what the move reached; directional output on. Every
+    // way of running gives the same bytes.
     const auto run = [](RuntimeThreading threading, int workers, IThreadGroup* group) {
         Runtime kit(threading);
         kit.SetWorkerCount(workers);
         kit.SetThreadGroup(group);
         kit.SetDirectionalOutput(true);
         for (int i = 0; i < 5; ++i)
-            EXPECT_TRUE(kit.AddSystem(Guid{uint64_t(10 + i), 0}, RoomAt(float(i))));
-        EXPECT_TRUE(kit.AddProbeSet(kProbeSet, {{0.5f, 1, 0.5f}, {3.5f, 1, 0.5f}}));
+            EXPECT_TRUE(kit.AddSystem(Guid{uint64_t(10 + i), 0}, RoomAt(100.0f * float(i))));
+        EXPECT_TRUE(kit.AddProbeSet(kProbeSet, {{0.5f, 1, 0.5f}, {300.5f, 1, 0.5f}}));
         kit.SetLight(kSunLight, SunFromAbove());
         std::vector<uint8_t> bytes;
         std::vector<size_t> solved;
-        for (const float x : {0.0f, 0.2f, 3.0f})
+        for (const float x : {0.0f, 0.2f, 300.0f})
         {
             kit.SetLight(kSpotLight, DownLight(x));
             kit.Update();

@@ -1,5 +1,6 @@
 // What hides a light from a patch (a roof over a floor, in its own system or the floor's, a
-// surface's patches leaving no gap) and how far a ranged light reaches.
+// surface's patches leaving no gap), how far a ranged light reaches, and bounce light crossing
+// between systems that see each other unless something between them hides one from the other.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -229,4 +230,111 @@ TEST(GIKitShadows, ARangedLightFallsOffByItsTableAndIsDarkFromItsRangeOn)
     ASSERT_TRUE(kit.SetLight(kShadeLamp, lamp));
     kit.Update();
     EXPECT_EQ(1u, kit.GetLastUpdateStatistics().systemsSolved) << "within its range";
+}
+
+namespace
+{
+const Guid kBounceFloor{11, 1}, kBounceCeiling{12, 1}, kBounceSlab{13, 1}, kBounceLamp{14, 1};
+
+Light WhiteLamp(float height)
+{
+    Light lamp;
+    lamp.type = LightType::kPoint;
+    lamp.position = {0, height, 0};
+    lamp.color = {1, 1, 1};
+    return lamp;
+}
+
+// The atlas texels of a width x height block of the system's output at (x, y).
+std::vector<Rgb> Block(const Runtime& kit, const Guid& system, uint32_t x, uint32_t y, uint32_t width, uint32_t height)
+{
+    const std::vector<Rgb>& atlas = *kit.GetSystemOutput(system);
+    const uint32_t pitch = kit.GetSystemData(system)->atlasWidth;
+    std::vector<Rgb> texels;
+    for (uint32_t row = y; row < y + height; ++row)
+        for (uint32_t column = x; column < x + width; ++column)
+            texels.push_back(atlas[size_t(row) * pitch + column]);
+    return texels;
+}
+
+// A floor of 5 x 5 patches facing up and a ceiling of 3 x 3 facing it 2 above, each in a system of
+// its own.
+void AddFloorAndCeiling(Runtime& kit)
+{
+    ASSERT_TRUE(kit.AddSystem(kBounceFloor, PatchSquare(5, 0, 1)));
+    ASSERT_TRUE(kit.AddSystem(kBounceCeiling, PatchSquare(3, 2, -1)));
+}
+
+void ExpectSameLight(const std::vector<Rgb>& expected, const std::vector<Rgb>& actual, const char* what)
+{
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR(expected[i].r, actual[i].r, 1e-6f + 1e-5f * expected[i].r) << what << " texel " << i;
+        EXPECT_NEAR(expected[i].b, actual[i].b, 1e-6f + 1e-5f * expected[i].b) << what << " texel " << i;
+    }
+}
+} // namespace
+
+TEST(GIKitBounceAcrossSystems, ACeilingInASystemOfItsOwnBouncesALampOntoTheFloorAsInTheFloorsSystem)
+{
+    // A lamp between a floor and a ceiling facing it: the floor's bounce is the ceiling's light
+    // (a flat floor sends itself none), the ceiling's the floor's, whichever systems hold them.
+    Runtime one;
+    ASSERT_TRUE(one.AddSystem(kBounceFloor, FloorWithRoof(-1)));
+    ASSERT_TRUE(one.SetLight(kBounceLamp, WhiteLamp(1)));
+    one.Update();
+    Runtime two;
+    ASSERT_NO_FATAL_FAILURE(AddFloorAndCeiling(two));
+    ASSERT_TRUE(two.SetLight(kBounceLamp, WhiteLamp(1)));
+    two.Update();
+
+    const std::vector<Rgb> floor = Block(one, kBounceFloor, 0, 0, 5, 5);
+    EXPECT_GT(floor[12].r, 0.01f) << "the floor under the lamp takes the ceiling's bounce";
+    ExpectSameLight(floor, Block(two, kBounceFloor, 0, 0, 5, 5), "the floor");
+    ExpectSameLight(Block(one, kBounceFloor, 0, 5, 3, 3), Block(two, kBounceCeiling, 0, 0, 3, 3), "the ceiling");
+}
+
+TEST(GIKitBounceAcrossSystems, ASlabBetweenTwoSystemsKeepsTheBounceOfOneOffTheOther)
+{
+    // The lamp between the ceiling and a slab facing up half way up, in a system of its own, added
+    // after the first update and removed again: with the slab, the floor below it takes neither
+    // the lamp nor the ceiling's bounce; without, the same bounce as before.
+    Runtime kit;
+    ASSERT_NO_FATAL_FAILURE(AddFloorAndCeiling(kit));
+    ASSERT_TRUE(kit.SetLight(kBounceLamp, WhiteLamp(1.5f)));
+    kit.Update();
+    const std::vector<Rgb> open = Block(kit, kBounceFloor, 0, 0, 5, 5);
+    EXPECT_GT(open[12].r, 0.01f) << "the ceiling's bounce reaches the floor";
+
+    ASSERT_TRUE(kit.AddSystem(kBounceSlab, PatchSquare(3, 1, 1)));
+    kit.Update();
+    const std::vector<Rgb> shut = Block(kit, kBounceFloor, 0, 0, 5, 5);
+    for (size_t i = 0; i < shut.size(); ++i)
+        EXPECT_EQ(0.0f, shut[i].r + shut[i].g + shut[i].b) << "texel " << i;
+
+    ASSERT_TRUE(kit.RemoveSystem(kBounceSlab));
+    kit.Update();
+    ExpectSameLight(open, Block(kit, kBounceFloor, 0, 0, 5, 5), "the slab gone");
+}
+
+TEST(GIKitBounceAcrossSystems, ALightReachingOneSystemSolvesTheOthersThatSeeIt)
+{
+    Runtime kit;
+    ASSERT_NO_FATAL_FAILURE(AddFloorAndCeiling(kit));
+    kit.Update();
+    EXPECT_EQ(0.0f, Block(kit, kBounceFloor, 2, 2, 1, 1)[0].r) << "no light yet";
+    // A narrow spot under the ceiling pointing up: it lights the ceiling alone.
+    Light up;
+    up.type = LightType::kSpot;
+    up.position = {0, 1, 0};
+    up.direction = {0, 1, 0};
+    up.color = {1, 1, 1};
+    up.spotAngle = 1.0f;
+    up.innerSpotAngle = 0.5f;
+    ASSERT_TRUE(kit.SetLight(kBounceLamp, up));
+    kit.Update();
+    EXPECT_EQ(2u, kit.GetLastUpdateStatistics().systemsSolved) << "the ceiling and the floor that sees it";
+    EXPECT_EQ(std::vector<float>(25, 0.0f), FloorLight(kit, kBounceFloor)) << "the spot misses the floor";
+    EXPECT_GT(Block(kit, kBounceFloor, 2, 2, 1, 1)[0].r, 0.001f) << "the lit ceiling's bounce";
 }

@@ -18,7 +18,12 @@ FloatImage Evaluate(NodeKind kind, Params params, int width, int height, std::ar
     context.randomSeed = 7;
     context.sources = sources;
     context.image = image;
+    // Into an image of the same size reused from an earlier render: a node must write every
+    // channel of every pixel, so nothing of the old content may show.
     FloatImage out;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(size_t(width) * size_t(height) * 4, std::nanf(""));
     EvaluateNode(kind, params, context, out);
     return out;
 }

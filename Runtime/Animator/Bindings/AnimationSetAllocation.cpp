@@ -4,13 +4,13 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/BlendTreeEvaluation.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace
 {
 // The arrays are the set creator's own: released through the pointers the evaluation reads.
-template<class T> void Free(const T* items, RuntimeAllocator& allocator)
+template<class T> void Free(const T* items, InstanceMemoryAllocator& allocator)
 {
     allocator.Deallocate(const_cast<T*>(items));
 }
@@ -32,7 +32,8 @@ uint32_t ComputeMaxBlendStates(const ControllerConstant& controller)
     return largest == 0 ? 2 : 2 * largest;
 }
 
-AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount, RuntimeAllocator& allocator)
+AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount,
+                                 InstanceMemoryAllocator& allocator)
 {
     AnimationSet* set = AllocateRecord<AnimationSet>(allocator);
     if (set == nullptr)
@@ -63,7 +64,7 @@ AnimationSetClip& AnimationSetClipToFill(AnimationSet& set, uint32_t index)
     return const_cast<AnimationSetClip&>(set.m_Clips[index]);
 }
 
-void DestroyAnimationSet(AnimationSet* set, RuntimeAllocator& allocator)
+void DestroyAnimationSet(AnimationSet* set, InstanceMemoryAllocator& allocator)
 {
     if (set == nullptr)
         return;

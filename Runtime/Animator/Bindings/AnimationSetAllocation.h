@@ -1,6 +1,6 @@
 #pragma once
 // Making and freeing a controller's AnimationSet (Evaluation/AnimationSet.h) through a
-// RuntimeAllocator. The set's arrays are read-only to the evaluation; the creator
+// InstanceMemoryAllocator. The set's arrays are read-only to the evaluation; the creator
 // (AnimationResolveBindings) fills them and DestroyAnimationSet returns them to the allocator.
 //
 // A new set has: twice the largest leaf count of any blend tree of any state of a layer's state
@@ -10,16 +10,17 @@
 // values, no gravity weight, no root motion.
 #include <cstdint>
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct AnimationSet;
 struct AnimationSetClip;
 struct ControllerConstant;
 
 // Null (nothing kept) when the allocator fails.
-AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount, RuntimeAllocator& allocator);
+AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount,
+                                 InstanceMemoryAllocator& allocator);
 // Frees the masks, every clip's arrays, the clip array, the parameter curves, the dynamic values
 // and the set; nothing for null.
-void DestroyAnimationSet(AnimationSet* set, RuntimeAllocator& allocator);
+void DestroyAnimationSet(AnimationSet* set, InstanceMemoryAllocator& allocator);
 
 uint32_t ComputeMaxBlendStates(const ControllerConstant& controller);
 

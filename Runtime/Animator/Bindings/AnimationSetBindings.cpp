@@ -8,7 +8,7 @@
 #include "Runtime/Animator/Bindings/AnimationSetAllocation.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 
@@ -179,7 +179,7 @@ struct TypeCounts
 // One clip's index maps and curve counts; false when the allocator fails (what was taken is in
 // the entry, for DestroyAnimationSet).
 bool FillClip(AnimationSetClip& entry, const ClipSource& source, const SetNodes& nodes, TypeCounts counts,
-              RuntimeAllocator& allocator)
+              InstanceMemoryAllocator& allocator)
 {
     entry.m_Constant = source.constant;
     if (source.bindings == nullptr)
@@ -235,7 +235,7 @@ bool FillClip(AnimationSetClip& entry, const ClipSource& source, const SetNodes&
 
 // The dynamic values: floats, then object references, then transform values, each typed entry
 // with its slot.
-ValueArrayConstant* BuildValueArrayConstant(const AnimationSetBindings& bindings, RuntimeAllocator& allocator)
+ValueArrayConstant* BuildValueArrayConstant(const AnimationSetBindings& bindings, InstanceMemoryAllocator& allocator)
 {
     const uint32_t total =
         bindings.m_FloatBindings.count + bindings.m_PPtrBindings.count + bindings.m_TransformBindings.count;
@@ -283,7 +283,7 @@ void BuildLayerValueMask(const ValueArrayConstant& values, const SkeletonMask* s
 }
 
 AnimationSetBindings* AnimationResolveBindings(const ControllerConstant& controller, AnimationClip* const* clips,
-                                               uint32_t clipCount, RuntimeAllocator& allocator)
+                                               uint32_t clipCount, InstanceMemoryAllocator& allocator)
 {
     std::vector<ClipSource> sources(clipCount);
     for (uint32_t i = 0; i < clipCount; ++i)
@@ -393,7 +393,7 @@ AnimationSetBindings* AnimationResolveBindings(const ControllerConstant& control
     return bindings;
 }
 
-void FreeAnimationSetBindings(AnimationSetBindings* bindings, RuntimeAllocator& allocator)
+void FreeAnimationSetBindings(AnimationSetBindings* bindings, InstanceMemoryAllocator& allocator)
 {
     if (bindings == nullptr)
         return;

@@ -10,12 +10,12 @@
 // integer value i); m_TransformBindings is in binding order, the first m_VaryingTransformCount
 // varying; m_ConstantValues holds 3 floats per constant position or scale binding and 4 per
 // rotation, in binding order. Muscle bindings (the Animator's class, custom type 8) take no
-// value but still take their curve. Everything comes from one RuntimeAllocator.
+// value but still take their curve. Everything comes from one InstanceMemoryAllocator.
 #include <cstdint>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct AnimationSet;
 struct ControllerConstant;
 struct SkeletonMask;
@@ -43,9 +43,9 @@ struct AnimationSetBindings
 // does not resolve: it takes part without bindings) into one set for the controller. Null when
 // the allocator fails.
 AnimationSetBindings* AnimationResolveBindings(const ControllerConstant& controller, AnimationClip* const* clips,
-                                               uint32_t clipCount, RuntimeAllocator& allocator);
+                                               uint32_t clipCount, InstanceMemoryAllocator& allocator);
 // Which values a layer may write: every float; any other value when the layer's skeleton mask
 // is empty or absent, when an entry weighing above 0 names the value's path, or for the root
 // (ID 0) when any entry weighs above 0.
 void BuildLayerValueMask(const ValueArrayConstant& values, const SkeletonMask* skeletonMask, ValueArrayMask& mask);
-void FreeAnimationSetBindings(AnimationSetBindings* bindings, RuntimeAllocator& allocator);
+void FreeAnimationSetBindings(AnimationSetBindings* bindings, InstanceMemoryAllocator& allocator);

@@ -3,7 +3,7 @@
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
 uint32_t SampledCurveCount(const AnimationSetClip& clip, bool skipConstantCurves)
 {
@@ -14,7 +14,7 @@ uint32_t SampledCurveCount(const AnimationSetClip& clip, bool skipConstantCurves
 }
 
 AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool skipConstantCurves,
-                                             RuntimeAllocator& allocator)
+                                             InstanceMemoryAllocator& allocator)
 {
     AnimationSetMemory* memory = AllocateRecord<AnimationSetMemory>(allocator);
     if (memory == nullptr)
@@ -43,7 +43,7 @@ AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool skipC
     return memory;
 }
 
-void DestroyAnimationSetMemory(AnimationSetMemory* memory, RuntimeAllocator& allocator)
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, InstanceMemoryAllocator& allocator)
 {
     if (memory == nullptr)
         return;

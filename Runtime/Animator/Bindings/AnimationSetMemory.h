@@ -5,7 +5,7 @@
 // allocates nothing per frame. Entries without constant get none.
 #include <cstdint>
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct AnimationSet;
 struct AnimationSetClip;
 struct AnimationSetMemory;
@@ -16,5 +16,5 @@ uint32_t SampledCurveCount(const AnimationSetClip& clip, bool skipConstantCurves
 
 // Null (nothing kept) when the allocator fails.
 AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool skipConstantCurves,
-                                             RuntimeAllocator& allocator);
-void DestroyAnimationSetMemory(AnimationSetMemory* memory, RuntimeAllocator& allocator);
+                                             InstanceMemoryAllocator& allocator);
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, InstanceMemoryAllocator& allocator);

@@ -5,7 +5,7 @@
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -207,7 +207,7 @@ void CollectTransformPathHashes(Transform& root, std::vector<TransformPathEntry>
 }
 
 AnimatorBoundTargets* BindAnimatorTargets(const AnimationSetBindings& bindings, Transform& root, bool trim,
-                                          RuntimeAllocator& allocator)
+                                          InstanceMemoryAllocator& allocator)
 {
     std::vector<TransformPathEntry> entries;
     CollectTransformPathHashes(root, entries);
@@ -263,7 +263,7 @@ AnimatorBoundTargets* BindAnimatorTargets(const AnimationSetBindings& bindings, 
     return targets;
 }
 
-void DestroyAnimatorBoundTargets(AnimatorBoundTargets* targets, RuntimeAllocator& allocator)
+void DestroyAnimatorBoundTargets(AnimatorBoundTargets* targets, InstanceMemoryAllocator& allocator)
 {
     if (targets == nullptr)
         return;

@@ -25,7 +25,7 @@
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 class Transform;
 struct AnimationSetBindings;
 struct ValueArray;
@@ -52,8 +52,8 @@ struct AnimatorBoundTargets
 
 // Null (nothing kept) when the allocator fails.
 AnimatorBoundTargets* BindAnimatorTargets(const AnimationSetBindings& bindings, Transform& root, bool trim,
-                                          RuntimeAllocator& allocator);
-void DestroyAnimatorBoundTargets(AnimatorBoundTargets* targets, RuntimeAllocator& allocator);
+                                          InstanceMemoryAllocator& allocator);
+void DestroyAnimatorBoundTargets(AnimatorBoundTargets* targets, InstanceMemoryAllocator& allocator);
 
 // The path hash of every transform below root (root first, depth first), each with its transform.
 struct TransformPathEntry

@@ -16,7 +16,7 @@
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Component/AnimatorRecorder.h"
 #include "Runtime/Animator/Component/AnimatorHumanoidState.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -219,7 +219,7 @@ private:
     int32_t m_UpdateMode = kAnimatorUpdateNormal;
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
-    RuntimeHeapAllocator m_EvaluationAllocator;
+    InstanceMemoryHeapAllocator m_EvaluationAllocator;
     AnimatorEvaluationSet m_Evaluation;
     AnimatorHumanoid m_Humanoid;
     uint32_t m_BindingGeneration = 0;

@@ -9,7 +9,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Evaluation/RootMotionBone.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
@@ -30,7 +30,7 @@ xform WorldPose(const Transform& transform)
 
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
                               Transform& root, bool skipConstantCurves, bool avatarRootMotion,
-                              RuntimeAllocator& allocator, AnimatorEvaluationSet& set)
+                              InstanceMemoryAllocator& allocator, AnimatorEvaluationSet& set)
 {
     DestroyAnimatorEvaluation(set, allocator);
     const AnimationSet& animationSet = *bindings.m_AnimationSet;
@@ -63,7 +63,7 @@ bool CreateAnimatorEvaluation(const ControllerConstant& controller, const Animat
 }
 
 bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
-                              RuntimeAllocator& allocator)
+                              InstanceMemoryAllocator& allocator)
 {
     if (!AvatarHasSkeletonNodes(avatar) || set.m_AnimationSetBindings == nullptr || set.m_BoundTargets == nullptr)
         return true;
@@ -81,7 +81,7 @@ bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* 
     return true;
 }
 
-void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
+void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, InstanceMemoryAllocator& allocator)
 {
     DestroyAnimatorSkeletonPose(set.m_SkeletonPose, allocator);
     if (set.m_RootMotionBone != nullptr)

@@ -1,7 +1,7 @@
 #pragma once
 // AnimatorEvaluationSet: the records one Animator evaluates its controller with, bound to its own
 // hierarchy: the controller's constant and merged clip bindings (owned by the controller asset,
-// shared read-only), and the Animator's own records made through its RuntimeAllocator: the
+// shared read-only), and the Animator's own records made through its InstanceMemoryAllocator: the
 // clips' sampling memory, the controller memory kept between frames, the per-frame workspace,
 // the input (one goto request per layer, delta time), the output (values and, with root motion,
 // the motion output), the avatar memory holding the root accumulated by root motion, and the
@@ -13,7 +13,7 @@
 // first pass with a delta time.
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 class Transform;
 struct AnimationSetBindings;
 struct AvatarConstant;
@@ -61,13 +61,13 @@ struct AnimatorEvaluationSet
 // fails.
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
                               Transform& root, bool skipConstantCurves, bool avatarRootMotion,
-                              RuntimeAllocator& allocator, AnimatorEvaluationSet& set);
+                              InstanceMemoryAllocator& allocator, AnimatorEvaluationSet& set);
 // Without a transform hierarchy: the skeleton pose of the avatar (one with skeleton nodes; any
 // other leaves the set without a pose and answers true; a humanoid's after BindAnimatorHuman,
 // whose solved avatar pose it starts from), its node values starting as
 // the avatar's default pose in the defaults, the output and the blending values. False when an
 // allocation fails (nothing kept).
 bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
-                              RuntimeAllocator& allocator);
+                              InstanceMemoryAllocator& allocator);
 // Frees every record of a whole or empty set and leaves it empty.
-void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator);
+void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, InstanceMemoryAllocator& allocator);

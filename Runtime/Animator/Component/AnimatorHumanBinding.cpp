@@ -9,11 +9,12 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
-bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transform& root, RuntimeAllocator& allocator)
+bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transform& root,
+                       InstanceMemoryAllocator& allocator)
 {
     const AvatarConstant* constant = avatar != nullptr ? avatar->GetAsset() : nullptr;
     if (constant == nullptr || !IsHumanAvatarConstant(*constant) || constant->m_AvatarSkeleton.IsNull())

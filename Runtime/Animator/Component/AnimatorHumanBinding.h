@@ -5,9 +5,10 @@
 // transform below it whose subtree holds the bones at their paths). The evaluation set releases both with
 // its own records (DestroyAnimatorEvaluation).
 class Avatar;
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 class Transform;
 struct AnimatorEvaluationSet;
 
 // Does nothing for a generic or missing avatar. False when an allocation fails (nothing kept).
-bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transform& root, RuntimeAllocator& allocator);
+bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transform& root,
+                       InstanceMemoryAllocator& allocator);

@@ -17,7 +17,7 @@
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
 #include "Runtime/Animator/Math/XformMath.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"

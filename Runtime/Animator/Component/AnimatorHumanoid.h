@@ -15,7 +15,7 @@
 
 class Animator;
 class Avatar;
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 class Transform;
 struct AnimatorEvaluationSet;
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 struct AvatarMemory;
 
@@ -65,5 +65,5 @@ private:
     int32_t m_First = -1;
     int32_t m_Last = -1;
     int32_t m_Current = -1;
-    RuntimeHeapAllocator m_Allocator;
+    InstanceMemoryHeapAllocator m_Allocator;
 };

@@ -4,7 +4,7 @@
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Evaluation/RootMotionBone.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
 bool AvatarHasRootMotionBone(const AvatarConstant* avatar)
 {
@@ -13,7 +13,8 @@ bool AvatarHasRootMotionBone(const AvatarConstant* avatar)
            avatar->m_RootMotionSkeleton->m_Count != 0;
 }
 
-bool BindAnimatorRootMotionBone(AnimatorEvaluationSet& set, const AvatarConstant* avatar, RuntimeAllocator& allocator)
+bool BindAnimatorRootMotionBone(AnimatorEvaluationSet& set, const AvatarConstant* avatar,
+                                InstanceMemoryAllocator& allocator)
 {
     if (!AvatarHasRootMotionBone(avatar) || set.m_AnimationSetBindings == nullptr)
         return true;

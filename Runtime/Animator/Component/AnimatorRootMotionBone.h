@@ -5,11 +5,12 @@
 // its rest transform from the avatar's default pose (Evaluation/RootMotionBone.h).
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct AnimatorEvaluationSet;
 
 // Whether the avatar's root motion comes from a bone of a generic skeleton.
 bool AvatarHasRootMotionBone(const AvatarConstant* avatar);
 // Binds the bone's chain into the set (a whole set; nothing for an avatar without such a bone).
 // False when an allocation fails (nothing kept).
-bool BindAnimatorRootMotionBone(AnimatorEvaluationSet& set, const AvatarConstant* avatar, RuntimeAllocator& allocator);
+bool BindAnimatorRootMotionBone(AnimatorEvaluationSet& set, const AvatarConstant* avatar,
+                                InstanceMemoryAllocator& allocator);

@@ -7,7 +7,7 @@
 #include "Runtime/Animator/Math/XformMath.h"
 #include "Runtime/Animator/Skeleton/AvatarRootSearch.h"
 #include "Runtime/Animator/Skeleton/SkeletonOperations.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -29,7 +29,7 @@ BlobArray<float4>& SlotsOfPart(ValueArray& values, uint32_t part)
     return part == 0 ? values.m_PositionValues : part == 1 ? values.m_QuaternionValues : values.m_ScaleValues;
 }
 
-Rig::SkeletonPose* CreateNodePose(uint32_t count, RuntimeAllocator& allocator)
+Rig::SkeletonPose* CreateNodePose(uint32_t count, InstanceMemoryAllocator& allocator)
 {
     Rig::SkeletonPose* pose = AllocateRecord<Rig::SkeletonPose>(allocator);
     if (pose != nullptr && !AllocateArray(pose->m_X, count, xform{}, allocator))
@@ -40,7 +40,7 @@ Rig::SkeletonPose* CreateNodePose(uint32_t count, RuntimeAllocator& allocator)
     return pose;
 }
 
-void DestroyNodePose(Rig::SkeletonPose* pose, RuntimeAllocator& allocator)
+void DestroyNodePose(Rig::SkeletonPose* pose, InstanceMemoryAllocator& allocator)
 {
     if (pose == nullptr)
         return;
@@ -163,7 +163,7 @@ bool AvatarHasSkeletonNodes(const AvatarConstant* avatar)
 }
 
 AnimatorSkeletonPose* CreateAnimatorSkeletonPose(const AvatarConstant& avatar, const AnimationSetBindings& bindings,
-                                                 Transform& root, RuntimeAllocator& allocator)
+                                                 Transform& root, InstanceMemoryAllocator& allocator)
 {
     const Rig::Skeleton& skeleton = *avatar.m_AvatarSkeleton;
     std::vector<ExposedTransform> exposed;
@@ -200,7 +200,7 @@ void FillSkeletonPoseDefaults(const AnimatorSkeletonPose& pose, ValueArray& defa
         NodeDefaultsFromPose(*rest, pose.m_ValueIndices, pose.m_Avatar->m_AvatarSkeleton->m_Count, defaults);
 }
 
-void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, RuntimeAllocator& allocator)
+void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, InstanceMemoryAllocator& allocator)
 {
     if (pose == nullptr)
         return;

@@ -18,7 +18,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 
 class Matrix4x4f;
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 class Transform;
 struct AnimationSetBindings;
 struct AvatarMemory;
@@ -58,8 +58,8 @@ bool AvatarHasSkeletonNodes(const AvatarConstant* avatar);
 // The pose records, the nodes' value slots of the bindings and the exposed transforms below the
 // avatar root (found from root); null when an allocation fails. The avatar has skeleton nodes.
 AnimatorSkeletonPose* CreateAnimatorSkeletonPose(const AvatarConstant& avatar, const AnimationSetBindings& bindings,
-                                                 Transform& root, RuntimeAllocator& allocator);
-void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, RuntimeAllocator& allocator);
+                                                 Transform& root, InstanceMemoryAllocator& allocator);
+void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, InstanceMemoryAllocator& allocator);
 // The node values' defaults: the avatar's default pose.
 void FillSkeletonPoseDefaults(const AnimatorSkeletonPose& pose, ValueArray& defaults);
 

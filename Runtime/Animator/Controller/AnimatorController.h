@@ -10,7 +10,7 @@
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Controller/StateMachineBehaviourDescription.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 class AnimatorController : public RuntimeAnimatorController
 {
@@ -68,7 +68,7 @@ private:
     ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
     bool m_Awoken = false; // the constant was checked and the clips linked
-    RuntimeHeapAllocator m_BindingAllocator{kMemAnimation};
+    InstanceMemoryHeapAllocator m_BindingAllocator{kMemAnimation};
     AnimationSetBindings* m_AnimationSetBindings = nullptr;
     std::map<uint32_t, std::string> m_TOS;
     bool m_MultiThreadedStateMachine = true;

@@ -14,7 +14,7 @@
 #include <vector>
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Controller/StateMachineBehaviourDescription.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 struct AnimationClipOverride
 {
@@ -98,7 +98,7 @@ private:
     std::vector<AnimationClipOverride> m_Clips;
     UserListNode m_ControllerNode;
     mutable dynamic_array<PPtr<AnimationClip>> m_EffectiveClips;
-    mutable RuntimeHeapAllocator m_BindingAllocator{kMemAnimation};
+    mutable InstanceMemoryHeapAllocator m_BindingAllocator{kMemAnimation};
     mutable AnimationSetBindings* m_AnimationSetBindings = nullptr;
     bool m_Notifying = false;
     dynamic_array<PPtr<MonoBehaviour>> m_NoBehaviours;

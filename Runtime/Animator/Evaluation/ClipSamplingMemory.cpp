@@ -1,9 +1,9 @@
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include <algorithm>
 #include "Runtime/Animation/ClipSampling.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
-ClipSamplingMemory* CreateClipSamplingMemory(const Clip& clip, uint32_t curveCount, RuntimeAllocator& allocator)
+ClipSamplingMemory* CreateClipSamplingMemory(const Clip& clip, uint32_t curveCount, InstanceMemoryAllocator& allocator)
 {
     ClipSamplingMemory* memory = AllocateRecord<ClipSamplingMemory>(allocator);
     if (memory == nullptr)
@@ -22,7 +22,7 @@ ClipSamplingMemory* CreateClipSamplingMemory(const Clip& clip, uint32_t curveCou
     return memory;
 }
 
-void DestroyClipSamplingMemory(ClipSamplingMemory* memory, RuntimeAllocator& allocator)
+void DestroyClipSamplingMemory(ClipSamplingMemory* memory, InstanceMemoryAllocator& allocator)
 {
     if (memory == nullptr)
         return;

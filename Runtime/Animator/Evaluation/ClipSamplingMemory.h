@@ -7,7 +7,7 @@
 #include <cstdint>
 #include "Runtime/Animation/ClipData.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 
 struct ClipSamplingMemory
 {
@@ -18,8 +18,8 @@ struct ClipSamplingMemory
 
 // Sampling memory for the first curveCount curves of the clip (at most its curve count), the
 // cache at the stream's start; null, with nothing kept, when the allocator fails.
-ClipSamplingMemory* CreateClipSamplingMemory(const Clip& clip, uint32_t curveCount, RuntimeAllocator& allocator);
-void DestroyClipSamplingMemory(ClipSamplingMemory* memory, RuntimeAllocator& allocator);
+ClipSamplingMemory* CreateClipSamplingMemory(const Clip& clip, uint32_t curveCount, InstanceMemoryAllocator& allocator);
+void DestroyClipSamplingMemory(ClipSamplingMemory* memory, InstanceMemoryAllocator& allocator);
 
 // The memory's curves at the clip time into output (m_CurveCount floats).
 void SampleClipWithMemory(const Clip& clip, ClipSamplingMemory& memory, float time, float* output);

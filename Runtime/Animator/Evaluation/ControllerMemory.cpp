@@ -1,13 +1,13 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include <cmath>
 #include "Runtime/Animator/Constants/ControllerConstant.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 
 namespace
 {
-void DestroyBlendingState(BlendingState& state, RuntimeAllocator& allocator)
+void DestroyBlendingState(BlendingState& state, InstanceMemoryAllocator& allocator)
 {
     DestroyValueArray(state.m_DynamicValuesBlending.Get(), allocator);
     DestroyValueArrayMask(state.m_DynamicValuesBlendingMask.Get(), allocator);
@@ -16,7 +16,7 @@ void DestroyBlendingState(BlendingState& state, RuntimeAllocator& allocator)
 }
 
 bool FillBlendingState(BlendingState& state, const ValueArrayConstant& dynamicValues, bool rootMotion,
-                       RuntimeAllocator& allocator)
+                       InstanceMemoryAllocator& allocator)
 {
     state.m_DynamicValuesBlending.Set(CreateValueArray(dynamicValues, allocator));
     state.m_DynamicValuesBlendingMask.Set(CreateValueArrayMask(dynamicValues, allocator));
@@ -34,7 +34,7 @@ void ClearMotionOutput(MotionOutput& output)
     output.m_PrevMotionX = prevMotionX;
 }
 
-StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, RuntimeAllocator& allocator)
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, InstanceMemoryAllocator& allocator)
 {
     StateMachineMemory* memory = AllocateRecord<StateMachineMemory>(allocator);
     if (memory == nullptr)
@@ -49,7 +49,7 @@ StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constan
     return memory;
 }
 
-void DestroyStateMachineMemory(StateMachineMemory* memory, RuntimeAllocator& allocator)
+void DestroyStateMachineMemory(StateMachineMemory* memory, InstanceMemoryAllocator& allocator)
 {
     if (memory == nullptr)
         return;
@@ -58,7 +58,7 @@ void DestroyStateMachineMemory(StateMachineMemory* memory, RuntimeAllocator& all
 }
 
 ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, const ValueArrayConstant& dynamicValues,
-                                         bool rootMotion, RuntimeAllocator& allocator)
+                                         bool rootMotion, InstanceMemoryAllocator& allocator)
 {
     ControllerMemory* memory = AllocateRecord<ControllerMemory>(allocator);
     if (memory == nullptr)
@@ -99,7 +99,7 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, con
     return memory;
 }
 
-void DestroyControllerMemory(ControllerMemory* memory, RuntimeAllocator& allocator)
+void DestroyControllerMemory(ControllerMemory* memory, InstanceMemoryAllocator& allocator)
 {
     if (memory == nullptr)
         return;

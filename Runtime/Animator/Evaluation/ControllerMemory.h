@@ -13,7 +13,7 @@
 #include "Runtime/Animation/AnimationVectorTypes.h"
 #include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct ControllerConstant;
 struct StateMachineConstant;
 struct TransitionConstant;
@@ -89,17 +89,17 @@ struct ControllerMemory
 };
 
 // Null when the allocator fails. The current state is the constant's default state.
-StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, RuntimeAllocator& allocator);
-void DestroyStateMachineMemory(StateMachineMemory* memory, RuntimeAllocator& allocator);
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, InstanceMemoryAllocator& allocator);
+void DestroyStateMachineMemory(StateMachineMemory* memory, InstanceMemoryAllocator& allocator);
 
 // The memory of a controller that passed ControllerConstantIsValid: the parameters with their
 // defaults, the layers' default weights, blending states with values and masks shaped by
 // dynamicValues (and motion outputs when rootMotion is set), and each state machine's memory.
 // Null, with everything taken released, when the allocator fails.
 ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, const ValueArrayConstant& dynamicValues,
-                                         bool rootMotion, RuntimeAllocator& allocator);
+                                         bool rootMotion, InstanceMemoryAllocator& allocator);
 // Accepts null and partly created memory.
-void DestroyControllerMemory(ControllerMemory* memory, RuntimeAllocator& allocator);
+void DestroyControllerMemory(ControllerMemory* memory, InstanceMemoryAllocator& allocator);
 
 // Whether the running transition came from the any-state list (or a goto request).
 bool IsAnyStateTransition(const StateMachineMemory& memory);

@@ -5,7 +5,7 @@
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace
@@ -20,7 +20,7 @@ uint32_t BooleanParameterCount(const ValueArrayConstant& constant)
 }
 
 bool CreateStateMachineParts(ControllerWorkspace& workspace, const ControllerConstant& controller,
-                             uint32_t leafCapacity, RuntimeAllocator& allocator)
+                             uint32_t leafCapacity, InstanceMemoryAllocator& allocator)
 {
     const uint32_t count = controller.m_StateMachineArray.count;
     workspace.m_StateMachineCount = count;
@@ -43,7 +43,7 @@ bool CreateStateMachineParts(ControllerWorkspace& workspace, const ControllerCon
 }
 
 bool CreateBlendSlots(ControllerWorkspace& workspace, const ValueArrayConstant& dynamicValues, bool rootMotion,
-                      uint32_t slots, RuntimeAllocator& allocator)
+                      uint32_t slots, InstanceMemoryAllocator& allocator)
 {
     workspace.m_BlendSlotCapacity = slots;
     if (!AllocateItems(workspace.m_SlotValues, slots, static_cast<ValueArray*>(nullptr), allocator) ||
@@ -63,7 +63,7 @@ bool CreateBlendSlots(ControllerWorkspace& workspace, const ValueArrayConstant& 
 }
 
 bool CreateLayerScratch(ControllerWorkspace& workspace, const ValueArrayConstant& dynamicValues, bool rootMotion,
-                        RuntimeAllocator& allocator)
+                        InstanceMemoryAllocator& allocator)
 {
     workspace.m_LayerValues = CreateValueArray(dynamicValues, allocator);
     if (rootMotion)
@@ -80,7 +80,7 @@ bool CreateLayerScratch(ControllerWorkspace& workspace, const ValueArrayConstant
 }
 
 bool CreateClipParts(ControllerWorkspace& workspace, const ControllerConstant& controller, const AnimationSet& set,
-                     RuntimeAllocator& allocator)
+                     InstanceMemoryAllocator& allocator)
 {
     workspace.m_ClipPlayCapacity = controller.m_LayerArray.count * set.m_MaxBlendStates;
     workspace.m_ClipCount = set.m_ClipCount;
@@ -98,7 +98,7 @@ bool CreateClipParts(ControllerWorkspace& workspace, const ControllerConstant& c
 } // namespace
 
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& controller, const AnimationSet& set,
-                                               bool rootMotion, RuntimeAllocator& allocator)
+                                               bool rootMotion, InstanceMemoryAllocator& allocator)
 {
     ControllerWorkspace* workspace = AllocateRecord<ControllerWorkspace>(allocator);
     if (workspace == nullptr)
@@ -123,7 +123,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& control
     return workspace;
 }
 
-void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeAllocator& allocator)
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, InstanceMemoryAllocator& allocator)
 {
     if (workspace == nullptr)
         return;
@@ -160,13 +160,13 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeAllocator
     allocator.Deallocate(workspace);
 }
 
-bool CreateGotoStateRequests(uint32_t layerCount, GotoStateRequest*& requests, RuntimeAllocator& allocator)
+bool CreateGotoStateRequests(uint32_t layerCount, GotoStateRequest*& requests, InstanceMemoryAllocator& allocator)
 {
     return AllocateItems(requests, layerCount, GotoStateRequest(), allocator);
 }
 
 bool CreateAvatarOutput(const ValueArrayConstant& dynamicValues, bool rootMotion, AvatarOutput& output,
-                        RuntimeAllocator& allocator)
+                        InstanceMemoryAllocator& allocator)
 {
     output.m_DynamicValues = CreateValueArray(dynamicValues, allocator);
     output.m_MotionOutput = rootMotion ? AllocateRecord<MotionOutput>(allocator) : nullptr;
@@ -178,7 +178,7 @@ bool CreateAvatarOutput(const ValueArrayConstant& dynamicValues, bool rootMotion
     return true;
 }
 
-void DestroyAvatarOutput(AvatarOutput& output, RuntimeAllocator& allocator)
+void DestroyAvatarOutput(AvatarOutput& output, InstanceMemoryAllocator& allocator)
 {
     DestroyValueArray(output.m_DynamicValues, allocator);
     allocator.Deallocate(output.m_MotionOutput);

@@ -14,7 +14,7 @@
 // and created whole or not at all, so the evaluation allocates nothing.
 #include <cstdint>
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct AnimationSet;
 struct ControllerConstant;
 struct GotoStateRequest;
@@ -71,9 +71,9 @@ struct ControllerWorkspace
 // Sized by the controller and its animation set (which names the dynamic values); motion
 // outputs only when rootMotion is set. Null, with nothing kept, when the allocator fails.
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& controller, const AnimationSet& set,
-                                               bool rootMotion, RuntimeAllocator& allocator);
+                                               bool rootMotion, InstanceMemoryAllocator& allocator);
 // Accepts null and partly created workspaces.
-void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeAllocator& allocator);
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, InstanceMemoryAllocator& allocator);
 
 struct AvatarInput
 {
@@ -94,9 +94,9 @@ struct AvatarOutput
 };
 
 // One zeroed goto request per layer; false (requests null) when the allocator fails.
-bool CreateGotoStateRequests(uint32_t layerCount, GotoStateRequest*& requests, RuntimeAllocator& allocator);
+bool CreateGotoStateRequests(uint32_t layerCount, GotoStateRequest*& requests, InstanceMemoryAllocator& allocator);
 // The output's values shaped by the dynamic values and, with rootMotion, its motion output.
 // False, with nothing kept, when the allocator fails.
 bool CreateAvatarOutput(const ValueArrayConstant& dynamicValues, bool rootMotion, AvatarOutput& output,
-                        RuntimeAllocator& allocator);
-void DestroyAvatarOutput(AvatarOutput& output, RuntimeAllocator& allocator);
+                        InstanceMemoryAllocator& allocator);
+void DestroyAvatarOutput(AvatarOutput& output, InstanceMemoryAllocator& allocator);

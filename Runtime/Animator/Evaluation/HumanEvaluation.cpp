@@ -11,11 +11,11 @@
 #include "Runtime/Animator/Math/XformMath.h"
 #include "Runtime/Animator/Skeleton/SkeletonChains.h"
 #include "Runtime/Animator/Skeleton/SkeletonOperations.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
 namespace
 {
-Rig::SkeletonPose* CreatePoseOf(const Rig::Skeleton& skeleton, RuntimeAllocator& allocator)
+Rig::SkeletonPose* CreatePoseOf(const Rig::Skeleton& skeleton, InstanceMemoryAllocator& allocator)
 {
     Rig::SkeletonPose* pose = AllocateRecord<Rig::SkeletonPose>(allocator);
     if (pose == nullptr)
@@ -28,7 +28,7 @@ Rig::SkeletonPose* CreatePoseOf(const Rig::Skeleton& skeleton, RuntimeAllocator&
     return pose;
 }
 
-void DestroyPose(Rig::SkeletonPose* pose, RuntimeAllocator& allocator)
+void DestroyPose(Rig::SkeletonPose* pose, InstanceMemoryAllocator& allocator)
 {
     if (pose == nullptr)
         return;
@@ -37,7 +37,7 @@ void DestroyPose(Rig::SkeletonPose* pose, RuntimeAllocator& allocator)
 }
 } // namespace
 
-HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllocator& allocator)
+HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, InstanceMemoryAllocator& allocator)
 {
     if (!IsHumanAvatarConstant(avatar) || avatar.m_AvatarSkeleton.IsNull())
         return nullptr;
@@ -74,7 +74,7 @@ HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllo
     return evaluation;
 }
 
-void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& allocator)
+void DestroyHumanEvaluation(HumanEvaluation* evaluation, InstanceMemoryAllocator& allocator)
 {
     if (evaluation == nullptr)
         return;
@@ -93,7 +93,7 @@ void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& alloc
     allocator.Deallocate(evaluation);
 }
 
-bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, RuntimeAllocator& allocator)
+bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, InstanceMemoryAllocator& allocator)
 {
     HumanPose* poses = nullptr;
     const HumanPose** pointers = nullptr;

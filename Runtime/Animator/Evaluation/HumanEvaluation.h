@@ -4,7 +4,7 @@
 // the IK step that solves the scripts' IK requests and then clears them, the limbs' twist
 // shared out, and the human skeleton's transforms carried into the avatar skeleton's pose.
 //
-// HumanEvaluation holds, made whole or not at all through the Animator's RuntimeAllocator:
+// HumanEvaluation holds, made whole or not at all through the Animator's InstanceMemoryAllocator:
 // three poses of the human skeleton (local, the second used for the global form and the twist
 // copy, a scratch pose), the avatar skeleton's local output pose, the evaluated human pose and
 // the IK pose (the pose scripts read and change through the IK calls: body, goals, look-at).
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include "Runtime/Animation/AnimationVectorTypes.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct AvatarConstant;
 struct AvatarMemory;
 struct HumanPose;
@@ -59,11 +59,11 @@ struct HumanEvaluation
 // The records for a human avatar constant (IsHumanAvatarConstant); null for any other constant
 // or when an allocation fails (nothing kept). The evaluated pose starts at the human's
 // reference root with zero muscles, the poses at the human's default pose.
-HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllocator& allocator);
-void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& allocator);
+HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, InstanceMemoryAllocator& allocator);
+void DestroyHumanEvaluation(HumanEvaluation* evaluation, InstanceMemoryAllocator& allocator);
 // The layers' scratch for slotCapacity clip slots (the controller workspace's); false when an
 // allocation fails (the evaluation keeps none).
-bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, RuntimeAllocator& allocator);
+bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, InstanceMemoryAllocator& allocator);
 // One layer's human pose into the evaluated pose: the base layer copied under its body mask,
 // later layers blended (override) or added (additive) by their weight under it, the hands only
 // for hands the human has. massCenter (when given) receives the same, from later layers only

@@ -4,9 +4,9 @@
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Human/HumanPose.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
-bool CreateHumanBlendingStates(HumanEvaluation& evaluation, uint32_t layerCount, RuntimeAllocator& allocator)
+bool CreateHumanBlendingStates(HumanEvaluation& evaluation, uint32_t layerCount, InstanceMemoryAllocator& allocator)
 {
     const HumanPose start = *evaluation.m_EvaluatedPose;
     HumanPose* last = nullptr;

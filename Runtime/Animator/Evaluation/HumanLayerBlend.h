@@ -7,13 +7,13 @@
 // HumanEvaluation, created with it when the Animator binds.
 #include <cstdint>
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct HumanEvaluation;
 struct HumanPose;
 
 // One pair of poses per layer, each starting as the evaluated pose's start (the reference root,
 // zero muscles). False, keeping none, when an allocation fails.
-bool CreateHumanBlendingStates(HumanEvaluation& evaluation, uint32_t layerCount, RuntimeAllocator& allocator);
+bool CreateHumanBlendingStates(HumanEvaluation& evaluation, uint32_t layerCount, InstanceMemoryAllocator& allocator);
 // The layer's last pose and its interrupted transition's pose; null past the layers created.
 HumanPose* HumanBlendingStatePose(const HumanEvaluation& evaluation, uint32_t layer);
 HumanPose* HumanInterruptedStatePose(const HumanEvaluation& evaluation, uint32_t layer);

@@ -4,14 +4,14 @@
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/PolynomialTrig.h"
 #include "Runtime/Animator/Math/XformMath.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
 namespace
 {
 constexpr float kTurnsPerRadian = 0.15915494f;
 } // namespace
 
-AvatarMemory* CreateAvatarMemory(RuntimeAllocator& allocator) { return AllocateRecord<AvatarMemory>(allocator); }
+AvatarMemory* CreateAvatarMemory(InstanceMemoryAllocator& allocator) { return AllocateRecord<AvatarMemory>(allocator); }
 
 float4 RotationFromVector(const float4& v)
 {

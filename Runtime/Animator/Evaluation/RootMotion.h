@@ -10,7 +10,7 @@
 #include "Runtime/Animation/AnimationVectorTypes.h"
 #include "Runtime/SerializationTransfer/Blob/OffsetPtr.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 struct ControllerMemory;
 struct MotionOutput;
 
@@ -27,7 +27,7 @@ struct alignas(16) AvatarMemory
 };
 
 // Transforms at the identity, pivot weight one half; null when the allocator fails.
-AvatarMemory* CreateAvatarMemory(RuntimeAllocator& allocator);
+AvatarMemory* CreateAvatarMemory(InstanceMemoryAllocator& allocator);
 
 // The unit rotation of a rotation vector (axis times angle); the identity for the zero vector.
 float4 RotationFromVector(const float4& v);

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
 namespace
 {
-bool FillLeafList(LeafList& list, uint32_t capacity, RuntimeAllocator& allocator)
+bool FillLeafList(LeafList& list, uint32_t capacity, InstanceMemoryAllocator& allocator)
 {
     list.m_Capacity = capacity;
     return AllocateItems(list.m_LeafIndices, capacity, 0u, allocator) &&
@@ -16,7 +16,7 @@ bool FillLeafList(LeafList& list, uint32_t capacity, RuntimeAllocator& allocator
            AllocateItems(list.m_CycleOffsets, capacity, 0.0f, allocator);
 }
 
-void FreeLeafList(LeafList& list, RuntimeAllocator& allocator)
+void FreeLeafList(LeafList& list, InstanceMemoryAllocator& allocator)
 {
     allocator.Deallocate(list.m_LeafIndices);
     allocator.Deallocate(list.m_Weights);
@@ -26,7 +26,7 @@ void FreeLeafList(LeafList& list, RuntimeAllocator& allocator)
     list = LeafList();
 }
 
-bool FillStateOutput(StateOutput& state, uint32_t motionSetCount, uint32_t capacity, RuntimeAllocator& allocator)
+bool FillStateOutput(StateOutput& state, uint32_t motionSetCount, uint32_t capacity, InstanceMemoryAllocator& allocator)
 {
     if (!AllocateItems(state.m_LeafLists, motionSetCount, LeafList(), allocator))
         return false;
@@ -36,7 +36,7 @@ bool FillStateOutput(StateOutput& state, uint32_t motionSetCount, uint32_t capac
     return true;
 }
 
-void FreeStateOutput(StateOutput& state, uint32_t motionSetCount, RuntimeAllocator& allocator)
+void FreeStateOutput(StateOutput& state, uint32_t motionSetCount, InstanceMemoryAllocator& allocator)
 {
     if (state.m_LeafLists != nullptr)
         for (uint32_t i = 0; i < motionSetCount; ++i)
@@ -57,7 +57,7 @@ uint32_t StateMachineMaxNodeCount(const StateMachineConstant& machine)
 }
 
 StateMachineOutput* CreateStateMachineOutput(const StateMachineConstant& machine, uint32_t leafCapacity,
-                                             RuntimeAllocator& allocator)
+                                             InstanceMemoryAllocator& allocator)
 {
     StateMachineOutput* output = AllocateRecord<StateMachineOutput>(allocator);
     if (output == nullptr)
@@ -72,7 +72,7 @@ StateMachineOutput* CreateStateMachineOutput(const StateMachineConstant& machine
     return output;
 }
 
-void DestroyStateMachineOutput(StateMachineOutput* output, RuntimeAllocator& allocator)
+void DestroyStateMachineOutput(StateMachineOutput* output, InstanceMemoryAllocator& allocator)
 {
     if (output == nullptr)
         return;
@@ -82,7 +82,7 @@ void DestroyStateMachineOutput(StateMachineOutput* output, RuntimeAllocator& all
 }
 
 StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& machine, uint32_t leafCapacity,
-                                                   RuntimeAllocator& allocator)
+                                                   InstanceMemoryAllocator& allocator)
 {
     StateMachineWorkspace* workspace = AllocateRecord<StateMachineWorkspace>(allocator);
     if (workspace == nullptr)
@@ -111,7 +111,7 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& m
     return workspace;
 }
 
-void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, RuntimeAllocator& allocator)
+void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, InstanceMemoryAllocator& allocator)
 {
     if (workspace == nullptr)
         return;

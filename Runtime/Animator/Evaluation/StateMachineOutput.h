@@ -12,7 +12,7 @@
 #include <cstdint>
 #include "Runtime/Animator/Evaluation/BlendTreeEvaluation.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 class StateMachineMessageSink;
 struct StateMachineConstant;
 struct ValueArray;
@@ -98,9 +98,9 @@ uint32_t StateMachineMaxNodeCount(const StateMachineConstant& machine);
 // Null, with nothing kept, when the allocator fails. Both states' leaf lists hold leafCapacity
 // entries per motion set; blend factor 0, message bits unset, write defaults on.
 StateMachineOutput* CreateStateMachineOutput(const StateMachineConstant& machine, uint32_t leafCapacity,
-                                             RuntimeAllocator& allocator);
-void DestroyStateMachineOutput(StateMachineOutput* output, RuntimeAllocator& allocator);
+                                             InstanceMemoryAllocator& allocator);
+void DestroyStateMachineOutput(StateMachineOutput* output, InstanceMemoryAllocator& allocator);
 
 StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& machine, uint32_t leafCapacity,
-                                                   RuntimeAllocator& allocator);
-void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, RuntimeAllocator& allocator);
+                                                   InstanceMemoryAllocator& allocator);
+void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, InstanceMemoryAllocator& allocator);

@@ -96,7 +96,7 @@ TEST_F(AnimationSetBindingsTest, ClipsShareValuesAndKeepTheirOwnCurves)
         AnimationClip* run =
             NewClip({Binding(114, 7, 0x5C), Binding(4, 20, kPositionTransformBinding)}, 1, {1, 2, runZ});
         AnimationClip* clips[] = {walk, nullptr, run};
-        RuntimeHeapAllocator allocator(kMemAnimation);
+        InstanceMemoryHeapAllocator allocator(kMemAnimation);
         AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 3, allocator);
         ASSERT_NE(bindings, nullptr);
         const AnimationSet& set = *bindings->m_AnimationSet;
@@ -176,7 +176,7 @@ TEST_F(AnimationSetBindingsTest, LayerMasksGravityRootMotionAndReferences)
     ClipMuscleConstant& constant = const_cast<ClipMuscleConstant&>(*clip->GetMuscleClip());
     constant.m_IndexArray[2] = 5; // a motion curve
     AnimationClip* clips[] = {clip};
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
     ASSERT_NE(bindings, nullptr);
     const AnimationSet& set = *bindings->m_AnimationSet;
@@ -226,7 +226,7 @@ TEST_F(AnimationSetBindingsTest, SamplingMemoryIsSizedForTheLargestClip)
     AnimationClip* small = NewClip({Binding(114, 1, 0x10)}, 1, {7});
     AnimationClip* large = NewClip({Binding(4, 1, kPositionTransformBinding), Binding(114, 1, 0x10)}, 4, {2, 2, 2});
     AnimationClip* clips[] = {small, nullptr, large};
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 3, allocator);
     ASSERT_NE(bindings, nullptr);
     for (bool skip : {false, true})
@@ -269,7 +269,7 @@ TEST_F(AnimationSetBindingsTest, AFailedAllocationLeavesNothing)
         break;
     }
     EXPECT_GT(needed, 10);
-    RuntimeHeapAllocator heap(kMemAnimation);
+    InstanceMemoryHeapAllocator heap(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, heap);
     ASSERT_NE(bindings, nullptr);
     for (int budget = 0; budget < 4; ++budget) // the record, the clip memories, the clip's, the output
@@ -300,7 +300,7 @@ TEST_F(AnimationSetBindingsTest, BoundTargetsReadDefaultsAndWriteValuesBack)
                                        Binding(4, ComputeCRC32("Arm"), kScaleTransformBinding)},
                                       7, {0, 0, 0, 1, scale, scale, scale});
         AnimationClip* clips[] = {clip};
-        RuntimeHeapAllocator allocator(kMemAnimation);
+        InstanceMemoryHeapAllocator allocator(kMemAnimation);
         AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
         ASSERT_NE(bindings, nullptr);
         ASSERT_EQ(bindings->m_VaryingTransformCount, 2u);
@@ -368,7 +368,7 @@ TEST_F(AnimationSetBindingsTest, DestroyedTargetsAreForgottenAndNeverWritten)
                                    Binding(ClassID(Animation), 0, ComputeCRC32("m_PlayAutomatically"))},
                                   9, {});
     AnimationClip* clips[] = {clip};
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
     ASSERT_NE(bindings, nullptr);
 
@@ -427,7 +427,7 @@ TEST_F(AnimationSetBindingsTest, RectTransformsAreWrittenOnCompareAndAnnouncedBy
                                    Binding(4, ComputeCRC32("Arm"), kPositionTransformBinding)},
                                   6, {});
     AnimationClip* clips[] = {clip};
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
     ASSERT_NE(bindings, nullptr);
     AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, *root, false, allocator);
@@ -480,7 +480,7 @@ TEST_F(AnimationSetBindingsTest, AnimatedRectTransformFloatsAreAnnouncedToTheLay
     AnimationClip* clip = NewClip(
         {Binding(ClassID(RectTransform), panelPath, sizeX), Binding(ClassID(RectTransform), panelPath, scaleX)}, 2, {});
     AnimationClip* clips[] = {clip};
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
     ASSERT_NE(bindings, nullptr);
     AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, *root, false, allocator);

@@ -1,10 +1,10 @@
 #pragma once
 // A test allocator over the heap that runs out: every allocation after the first `budget` fails.
 // It counts the blocks still held, so a test sees what a failing operation left behind.
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 // Fails every allocation after the first `budget`, and counts what is still held.
-class BudgetAllocator final : public RuntimeAllocator
+class BudgetAllocator final : public InstanceMemoryAllocator
 {
 public:
     explicit BudgetAllocator(int budget) : m_Budget(budget) {}
@@ -24,7 +24,7 @@ public:
     int Held() const { return m_Held; }
 
 private:
-    RuntimeHeapAllocator m_Heap{kMemAnimation};
+    InstanceMemoryHeapAllocator m_Heap{kMemAnimation};
     int m_Budget;
     int m_Held = 0;
 };

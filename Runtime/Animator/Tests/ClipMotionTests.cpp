@@ -46,7 +46,7 @@ TEST(ClipSamplingMemory, SamplesEveryKindOfCurveAsEachCurveOnItsOwn)
     sources.sampleRate = 8.0f;
     sources.constants = {7.5f, -1.0f};
     const Clip& clip = *BuildClip(memory, sources);
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     // Every curve, and only those before the constant ones.
     for (uint32_t count : {6u, 4u, 100u})
     {
@@ -81,7 +81,7 @@ struct MotionClip
     AnimationMemoryList memory;
     AnimationCurve x = Line(0.0f, 2.0f), turn = Line(0.0f, 0.5f);
     ClipMuscleConstant& clip = *ClipMuscleConstantCreate(memory);
-    RuntimeHeapAllocator allocator{kMemAnimation};
+    InstanceMemoryHeapAllocator allocator{kMemAnimation};
     ClipSamplingMemory* sampling = nullptr;
 
     explicit MotionClip(bool turning, int firstCurveName = 0)
@@ -275,7 +275,7 @@ TEST(RootMotion, AClipsVelocitiesRebuildItsDisplacementAndMoveTheRootInItsOwnSpa
     EXPECT_NEAR(displacement.t.x, move * std::cos(angleBefore), 2e-3);
     EXPECT_NEAR(displacement.t.z, move * std::sin(angleBefore), 2e-3);
 
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     AvatarMemory* avatar = CreateAvatarMemory(allocator);
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->m_PivotWeight, 0.5f);

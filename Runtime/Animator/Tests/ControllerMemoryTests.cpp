@@ -7,7 +7,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace

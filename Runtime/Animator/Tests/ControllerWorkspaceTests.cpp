@@ -22,7 +22,7 @@ struct ControllerWorkspaceTest : testing::Test
 {
     AnimationMemoryList m_Constants;
     ControllerConstant& m_Controller = *MakeTestController(m_Constants);
-    RuntimeHeapAllocator m_Heap{kMemAnimation};
+    InstanceMemoryHeapAllocator m_Heap{kMemAnimation};
     ValueArrayConstant* m_Dynamic = CreateValueArrayConstant(kFloatValueType, 2, m_Heap);
     // Slots 0 to 5 (the test states' leaves use slot 4); slot 2 has no constant.
     std::vector<AnimationSetClip> m_Clips = std::vector<AnimationSetClip>(6);
@@ -104,33 +104,33 @@ TEST_F(ControllerWorkspaceTest, EveryFailedAllocationGivesNothingAndKeepsNothing
     const Clip& clip = *BuildClip(clips, sources);
     const StateMachineConstant& machine = *m_Controller.m_StateMachineArray[0];
     // Each creator makes its records from the allocator and releases them; false when it failed.
-    const std::vector<std::pair<const char*, std::function<bool(RuntimeAllocator&)>>> creators = {
+    const std::vector<std::pair<const char*, std::function<bool(InstanceMemoryAllocator&)>>> creators = {
         {"workspace",
-         [&](RuntimeAllocator& a) {
+         [&](InstanceMemoryAllocator& a) {
              ControllerWorkspace* w = CreateControllerWorkspace(m_Controller, m_Set, true, a);
              DestroyControllerWorkspace(w, a);
              return w != nullptr;
          }},
         {"state machine output",
-         [&](RuntimeAllocator& a) {
+         [&](InstanceMemoryAllocator& a) {
              StateMachineOutput* o = CreateStateMachineOutput(machine, 3, a);
              DestroyStateMachineOutput(o, a);
              return o != nullptr;
          }},
         {"state machine workspace",
-         [&](RuntimeAllocator& a) {
+         [&](InstanceMemoryAllocator& a) {
              StateMachineWorkspace* w = CreateStateMachineWorkspace(machine, 3, a);
              DestroyStateMachineWorkspace(w, a);
              return w != nullptr;
          }},
         {"clip sampling memory",
-         [&](RuntimeAllocator& a) {
+         [&](InstanceMemoryAllocator& a) {
              ClipSamplingMemory* m = CreateClipSamplingMemory(clip, 3, a);
              DestroyClipSamplingMemory(m, a);
              return m != nullptr;
          }},
         {"avatar output",
-         [&](RuntimeAllocator& a) {
+         [&](InstanceMemoryAllocator& a) {
              AvatarOutput output;
              const bool made = CreateAvatarOutput(*m_Dynamic, true, output, a);
              DestroyAvatarOutput(output, a);

@@ -14,7 +14,7 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 
 struct ClipMuscleConstant;
 struct ControllerMemory;
@@ -78,7 +78,7 @@ public:
     std::vector<int32_t> m_ParameterCurves;
     AnimationSet m_Set;
     AnimationSetMemory m_SetMemory;
-    RuntimeHeapAllocator m_Allocator{kMemAnimation};
+    InstanceMemoryHeapAllocator m_Allocator{kMemAnimation};
     ValueArrayConstant* m_DynamicValues = nullptr;
     ValueArray* m_Defaults = nullptr;
     ControllerMemory* m_Memory = nullptr;

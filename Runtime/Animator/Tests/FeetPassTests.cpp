@@ -13,7 +13,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/FeetPass.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/Float4Operators.h"
@@ -29,7 +29,7 @@ struct FeetAvatar
     HumanoidRig rig;
     AvatarConstant avatar;
     std::vector<int32_t> identity;
-    RuntimeHeapAllocator heap{kMemAnimation};
+    InstanceMemoryHeapAllocator heap{kMemAnimation};
     HumanEvaluation* evaluation = nullptr;
     Rig::SkeletonPose world;
     FeetAvatar()

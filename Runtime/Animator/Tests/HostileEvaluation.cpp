@@ -16,7 +16,7 @@
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 #include "Runtime/Animator/Evaluation/StateMachineEvaluation.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace
@@ -85,7 +85,7 @@ bool EvaluateWithHostileInputs(const ControllerConstant& controller, const float
     clip.m_IndexArray[0] = 0;
     clip.m_IndexArray[4] = 1;
 
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     const SetShape shape = MeasureSet(controller);
     ValueArrayConstant* dynamic = CreateValueArrayConstant(kFloatValueType, 2, allocator);
     ValueArray* defaults = CreateValueArray(*dynamic, allocator);

@@ -50,7 +50,7 @@ using namespace HumanEvaluationTest;
 TEST(HumanEvaluation, RecordsAreWholeOrAbsent)
 {
     HumanAvatar h;
-    RuntimeHeapAllocator heap(kMemAnimation);
+    InstanceMemoryHeapAllocator heap(kMemAnimation);
     HumanEvaluation* evaluation = CreateHumanEvaluation(h.avatar, heap);
     ASSERT_NE(evaluation, nullptr);
     // The evaluated pose starts with the body where the reference posture holds it.
@@ -73,7 +73,7 @@ TEST(HumanEvaluation, RecordsAreWholeOrAbsent)
 TEST(HumanEvaluation, IKRequestsAreSolvedOnceAndLandInTheAvatarPose)
 {
     HumanAvatar h;
-    RuntimeHeapAllocator heap(kMemAnimation);
+    InstanceMemoryHeapAllocator heap(kMemAnimation);
     HumanEvaluation& evaluation = *CreateHumanEvaluation(h.avatar, heap);
     AvatarMemory memory;
     memory.m_AvatarX.t = {2, 0, 1, 0};

@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
@@ -49,7 +49,7 @@ std::vector<ValueConstant> MixedEntries()
 class ValueArrays : public ::testing::Test
 {
 protected:
-    RuntimeHeapAllocator allocator{kMemAnimation};
+    InstanceMemoryHeapAllocator allocator{kMemAnimation};
     TestConstant mixed{MixedEntries()};
 
     ValueArray* Make()

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
-#include "Runtime/Animator/Values/RuntimeRecords.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryRecords.h"
 
 namespace
 {
@@ -37,7 +37,7 @@ template<class T> bool Holds(const BlobArray<T>& array, uint32_t count)
     return array.count == count && (count == 0 || !array.data.IsNull());
 }
 
-template<class Record> void FreeRecordArrays(Record& record, RuntimeAllocator& allocator)
+template<class Record> void FreeRecordArrays(Record& record, InstanceMemoryAllocator& allocator)
 {
     FreeArray(record.m_BoolValues, allocator);
     FreeArray(record.m_IntValues, allocator);
@@ -95,7 +95,7 @@ bool ValueArrayFitsConstant(const ValueArray& values, const ValueArrayConstant& 
            Holds(values.m_QuaternionValues, counts.quaternionCount) && Holds(values.m_ScaleValues, counts.scaleCount);
 }
 
-ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, RuntimeAllocator& allocator)
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, InstanceMemoryAllocator& allocator)
 {
     ValueArrayConstant* constant = AllocateRecord<ValueArrayConstant>(allocator);
     if (constant == nullptr)
@@ -111,7 +111,7 @@ ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, Runt
 }
 
 ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
-                                            RuntimeAllocator& allocator)
+                                            InstanceMemoryAllocator& allocator)
 {
     if (count > source.m_ValueArray.count)
         count = source.m_ValueArray.count;
@@ -128,7 +128,7 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, ui
     return constant;
 }
 
-void DestroyValueArrayConstant(ValueArrayConstant* constant, RuntimeAllocator& allocator)
+void DestroyValueArrayConstant(ValueArrayConstant* constant, InstanceMemoryAllocator& allocator)
 {
     if (constant == nullptr)
         return;
@@ -136,7 +136,7 @@ void DestroyValueArrayConstant(ValueArrayConstant* constant, RuntimeAllocator& a
     allocator.Deallocate(constant);
 }
 
-ValueArray* CreateValueArray(const ValueArrayConstant& constant, RuntimeAllocator& allocator)
+ValueArray* CreateValueArray(const ValueArrayConstant& constant, InstanceMemoryAllocator& allocator)
 {
     ValueArray* values = AllocateRecord<ValueArray>(allocator);
     if (values == nullptr)
@@ -157,7 +157,7 @@ ValueArray* CreateValueArray(const ValueArrayConstant& constant, RuntimeAllocato
     return values;
 }
 
-void DestroyValueArray(ValueArray* values, RuntimeAllocator& allocator)
+void DestroyValueArray(ValueArray* values, InstanceMemoryAllocator& allocator)
 {
     if (values == nullptr)
         return;
@@ -165,7 +165,7 @@ void DestroyValueArray(ValueArray* values, RuntimeAllocator& allocator)
     allocator.Deallocate(values);
 }
 
-ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, RuntimeAllocator& allocator)
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, InstanceMemoryAllocator& allocator)
 {
     ValueArrayMask* mask = AllocateRecord<ValueArrayMask>(allocator);
     if (mask == nullptr)
@@ -184,7 +184,7 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, Runtime
     return mask;
 }
 
-void DestroyValueArrayMask(ValueArrayMask* mask, RuntimeAllocator& allocator)
+void DestroyValueArrayMask(ValueArrayMask* mask, InstanceMemoryAllocator& allocator)
 {
     if (mask == nullptr)
         return;

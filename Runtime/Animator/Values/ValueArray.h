@@ -17,7 +17,7 @@
 #include "Runtime/Animation/AnimationVectorTypes.h"
 #include "Runtime/Animation/ClipData.h"
 
-class RuntimeAllocator;
+class InstanceMemoryAllocator;
 
 enum ValueType : uint32_t
 {
@@ -69,14 +69,14 @@ bool ValueArrayFitsConstant(const ValueArray& values, const ValueArrayConstant& 
 
 // count entries of one type with slots 0 .. count − 1 (identifiers 0), or a byte copy of the
 // first count entries of source (count at most the source's). Null when the allocator fails.
-ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, RuntimeAllocator& allocator);
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, InstanceMemoryAllocator& allocator);
 ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
-                                            RuntimeAllocator& allocator);
-void DestroyValueArrayConstant(ValueArrayConstant* constant, RuntimeAllocator& allocator);
+                                            InstanceMemoryAllocator& allocator);
+void DestroyValueArrayConstant(ValueArrayConstant* constant, InstanceMemoryAllocator& allocator);
 
 // A value array sized by the constant, with the defaults; null when the allocator fails.
-ValueArray* CreateValueArray(const ValueArrayConstant& constant, RuntimeAllocator& allocator);
-void DestroyValueArray(ValueArray* values, RuntimeAllocator& allocator);
+ValueArray* CreateValueArray(const ValueArrayConstant& constant, InstanceMemoryAllocator& allocator);
+void DestroyValueArray(ValueArray* values, InstanceMemoryAllocator& allocator);
 // A mask sized by the constant's non-boolean values, all false; null when the allocator fails.
-ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, RuntimeAllocator& allocator);
-void DestroyValueArrayMask(ValueArrayMask* mask, RuntimeAllocator& allocator);
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, InstanceMemoryAllocator& allocator);
+void DestroyValueArrayMask(ValueArrayMask* mask, InstanceMemoryAllocator& allocator);

@@ -5,7 +5,7 @@
 
 #include <vector>
 #include "Runtime/GI/GIHashSets.h"
-#include "Runtime/GI/GIHashes.h"
+#include "Runtime/GI/GIChangeHashes.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Foundation/Math/Quaternion.h"

@@ -61,6 +61,7 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     ReleaseAllBuffers();
     m_VertexDeclarations.Clear();
     ReleaseConstantBuffers();
+    ReleaseFixedFunctionPrograms();
     ReleaseStateObjects();
     m_Textures.Clear();
     ReleaseSwapChainD3D11();
@@ -104,6 +105,10 @@ void GfxDeviceD3D11::InvalidateState()
         shader = nullptr;
     for (StageConstants& constants : m_StageConstants)
         constants = StageConstants();
+    for (StageConstants& constants : m_FixedFunctionConstants)
+        constants = StageConstants();
+    m_FixedFunctionKey = FixedFunctionKey();
+    m_FixedFunctionKey.uniformColor = 1;
     m_Transform.Invalidate(m_BuiltinParams);
     m_Textures.InvalidateBindings();
     m_Transform.projectionMatrixOriginal.SetIdentity();

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/TransformState.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDeviceD3D11/D3D11FixedFunction.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Api.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11InputLayouts.h"
 #include "Runtime/GfxDeviceD3D11/Wine/D3D11Textures.h"
@@ -29,6 +30,17 @@ struct D3D11CallCounters
     int inputLayoutSets = 0;
     int constantBufferUploads = 0;
     int constantBufferBinds = 0;
+    int fixedFunctionPairsBuilt = 0;
+};
+
+// The vertex and pixel shader pair that draws a fixed-function key, with the built-in values
+// each stage's constant buffer takes (null shaders when they could not be made).
+struct FixedFunctionProgramD3D11
+{
+    FixedFunctionStageProgram stages[2]; // vertex, pixel; their bytecode is dropped once created
+    ID3D11VertexShader* vertexShader = nullptr;
+    ID3D11PixelShader* pixelShader = nullptr;
+    const std::vector<uint8_t>* inputSignature = nullptr;
 };
 
 // The engine blend state with its API object.
@@ -106,6 +118,28 @@ public:
     // stages, the built-in matrices the programs use and the upload and binding of changed
     // constant buffers.
     void BeforeDrawCall() override;
+
+    // Fixed-function state: recorded in the fixed-function key and the built-in values; a draw
+    // without programs takes the key's generated shader pair.
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const GfxMaterialParams& params) override;
+    void SetColor(const float color[4]) override;
+    void SetAmbient(const float ambient[4]) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void DisableLights(int startLight) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    bool AcceptsTextureCombiners(int stageCount, const void* stages,
+                                 const Tintral::PropertySheet* properties) const override;
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
+                                                  const Tintral::PropertySheet* properties, bool hasPrimaryColor,
+                                                  bool specular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
+                                       const float (*scaleOffsets)[4], const float (*colors)[4]) override;
+    const FixedFunctionKey& GetFixedFunctionKey() const { return m_FixedFunctionKey; }
+    size_t GetFixedFunctionPairCount() const { return m_FixedFunctionPrograms.size(); }
 
     // Transforms: the built-in matrices of programs are made from them at each draw.
     void SetWorldMatrix(const Matrix4x4f& world) override;
@@ -197,6 +231,14 @@ private:
     };
     void ReleaseStateObjects();
     void ReleaseConstantBuffers();
+    void ReleaseFixedFunctionPrograms();
+    // The pair of the key, built on first use.
+    FixedFunctionProgramD3D11& LookupFixedFunctionProgram(const FixedFunctionKey& key);
+    // Fills the fixed-function values of this draw and makes the pair's constant buffers the
+    // vertex and pixel stages' ones.
+    void ApplyFixedFunctionParams(FixedFunctionProgramD3D11& pair);
+    struct ConstantBufferD3D11;
+    ConstantBufferD3D11& GetConstantBuffer(int name, int size, const char* debugName);
     void WriteBuiltinMatrices();
     void UploadAndBindConstantBuffers();
     void ApplySRGBWrite();
@@ -240,9 +282,22 @@ private:
     struct StageConstants
     {
         const GpuProgramParameters* parameters = nullptr;
+        const BuiltinMatrixParamIndices* matrices = nullptr; // the built-in matrix slots
         std::vector<ConstantBufferD3D11*> buffers;
     };
     StageConstants m_StageConstants[kShaderStageCount];
+    // A draw without a vertex and a pixel program: the fixed-function pair's constants for those
+    // two stages, none for the others.
+    StageConstants m_FixedFunctionConstants[kShaderStageCount];
+    bool m_UsingFixedFunction = false;
+    StageConstants& DrawConstants(int stage)
+    {
+        return m_UsingFixedFunction ? m_FixedFunctionConstants[stage] : m_StageConstants[stage];
+    }
+    FixedFunctionKey m_FixedFunctionKey;
+    std::map<FixedFunctionKey, FixedFunctionProgramD3D11*, FixedFunctionKeyLess> m_FixedFunctionPrograms;
+    int m_FogMode = 0;
+    GfxFogParams m_Fog;
     ID3D11DeviceChild* m_BoundShaders[kShaderStageCount] = {};
     TransformState m_Transform;
     Matrix4x4f m_DeviceProjection;

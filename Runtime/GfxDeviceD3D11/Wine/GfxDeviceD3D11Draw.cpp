@@ -200,6 +200,7 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderStag
             m_CurrentSignature = d3d11 != nullptr ? d3d11->inputSignature : nullptr;
         StageConstants& constants = m_StageConstants[stage];
         constants.parameters = d3d11 != nullptr ? parameters[stage] : nullptr;
+        constants.matrices = constants.parameters != nullptr ? &constants.parameters->GetBuiltinParams() : nullptr;
         constants.buffers.clear();
         if (constants.parameters == nullptr)
             continue;
@@ -212,23 +213,8 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderStag
              ++slot)
         {
             const GpuProgramParameters::ConstantBuffer& description = constantBuffers[slot];
-            ConstantBufferD3D11& cb = m_ConstantBuffers[{description.name.index, description.size}];
-            if (cb.buffer == nullptr && description.size > 0)
-            {
-                D3D11_BUFFER_DESC desc = {};
-                desc.ByteWidth = UINT((description.size + 15) / 16 * 16);
-                desc.Usage = D3D11_USAGE_DYNAMIC;
-                desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-                desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-                const HRESULT hr = GetD3D11Device()->CreateBuffer(&desc, nullptr, &cb.buffer);
-                if (FAILED(hr))
-                {
-                    PrintD3D11Failure("create constant buffer", uint32_t(hr));
-                    cb.buffer = nullptr;
-                }
-                SetDebugNameD3D11(cb.buffer, description.name.GetName());
-                cb.data.assign(desc.ByteWidth, 0);
-            }
+            ConstantBufferD3D11& cb =
+                GetConstantBuffer(description.name.index, description.size, description.name.GetName());
             for (const GpuProgramParameters::ValueParameter& value : description.values)
             {
                 const size_t read = WriteValue(value, values, available, cb);
@@ -240,14 +226,36 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderStag
     }
 }
 
+GfxDeviceD3D11::ConstantBufferD3D11& GfxDeviceD3D11::GetConstantBuffer(int name, int size, const char* debugName)
+{
+    ConstantBufferD3D11& cb = m_ConstantBuffers[{name, size}];
+    if (cb.buffer == nullptr && size > 0 && cb.data.empty())
+    {
+        D3D11_BUFFER_DESC desc = {};
+        desc.ByteWidth = UINT((size + 15) / 16 * 16);
+        desc.Usage = D3D11_USAGE_DYNAMIC;
+        desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+        desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        const HRESULT hr = GetD3D11Device()->CreateBuffer(&desc, nullptr, &cb.buffer);
+        if (FAILED(hr))
+        {
+            PrintD3D11Failure("create constant buffer", uint32_t(hr));
+            cb.buffer = nullptr;
+        }
+        SetDebugNameD3D11(cb.buffer, debugName);
+        cb.data.assign(desc.ByteWidth, 0);
+    }
+    return cb;
+}
+
 void GfxDeviceD3D11::WriteBuiltinMatrices()
 {
     // Which slots any stage uses.
     bool used[BuiltinMatrixParamIndices::kCount] = {};
     for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
-        if (const GpuProgramParameters* parameters = m_StageConstants[stage].parameters)
+        if (const BuiltinMatrixParamIndices* matrices = DrawConstants(stage).matrices)
             for (int slot = 0; slot < 6; ++slot)
-                used[slot] |= parameters->GetBuiltinParams().slots[slot].registerIndex >= 0;
+                used[slot] |= matrices->slots[slot].registerIndex >= 0;
     Matrix4x4f matrices[6];
     m_Transform.UpdateWorldViewMatrix(m_BuiltinParams);
     const Matrix4x4f& worldView = m_Transform.worldViewMatrix;
@@ -267,12 +275,12 @@ void GfxDeviceD3D11::WriteBuiltinMatrices()
         Matrix4x4f::Invert_General3D(m_Transform.worldMatrix, matrices[3]);
     for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
     {
-        StageConstants& constants = m_StageConstants[stage];
-        if (constants.parameters == nullptr)
+        StageConstants& constants = DrawConstants(stage);
+        if (constants.matrices == nullptr)
             continue;
         for (int slot = 0; slot < 6; ++slot)
         {
-            const BuiltinMatrixParamIndices::Slot& where = constants.parameters->GetBuiltinParams().slots[slot];
+            const BuiltinMatrixParamIndices::Slot& where = constants.matrices->slots[slot];
             if (where.registerIndex < 0 || where.constantBuffer < 0 ||
                 size_t(where.constantBuffer) >= constants.buffers.size())
                 continue;
@@ -287,7 +295,7 @@ void GfxDeviceD3D11::UploadAndBindConstantBuffers()
     ID3D11DeviceContext* context = GetD3D11Context();
     for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
     {
-        StageConstants& constants = m_StageConstants[stage];
+        StageConstants& constants = DrawConstants(stage);
         for (size_t slot = 0; slot < constants.buffers.size(); ++slot)
         {
             ConstantBufferD3D11& cb = *constants.buffers[slot];
@@ -314,6 +322,8 @@ void GfxDeviceD3D11::ReleaseConstantBuffers()
 {
     for (StageConstants& constants : m_StageConstants)
         constants = StageConstants();
+    for (StageConstants& constants : m_FixedFunctionConstants)
+        constants = StageConstants();
     for (auto& entry : m_ConstantBuffers)
         if (entry.second.buffer != nullptr)
             entry.second.buffer->Release();
@@ -328,10 +338,24 @@ void GfxDeviceD3D11::BeforeDrawCall()
     ApplySRGBWrite();
     ApplyDepthStencilState();
     ApplyRasterState();
+    // Without both a vertex and a pixel program the fixed-function pair draws.
+    m_UsingFixedFunction =
+        m_BoundPrograms[kShaderStageVertex] == nullptr || m_BoundPrograms[kShaderStageFragment] == nullptr;
+    FixedFunctionProgramD3D11* pair = nullptr;
+    if (m_UsingFixedFunction)
+    {
+        m_FixedFunctionKey.fogMode = m_FogMode;
+        pair = &LookupFixedFunctionProgram(m_FixedFunctionKey);
+        ApplyFixedFunctionParams(*pair);
+    }
     for (int stage = kShaderStageVertex; stage <= kShaderStageDomain; ++stage)
     {
         auto* program = static_cast<ShaderProgramD3D11*>(m_BoundPrograms[stage]);
         ID3D11DeviceChild* shader = program != nullptr ? program->shader : nullptr;
+        if (pair != nullptr)
+            shader = stage == kShaderStageVertex     ? static_cast<ID3D11DeviceChild*>(pair->vertexShader)
+                     : stage == kShaderStageFragment ? static_cast<ID3D11DeviceChild*>(pair->pixelShader)
+                                                     : nullptr;
         if (shader != m_BoundShaders[stage])
         {
             SetStageShader(*context, stage, shader);
@@ -366,12 +390,21 @@ const Matrix4x4f& GfxDeviceD3D11::GetViewMatrix() const { return m_BuiltinParams
 
 void GfxDeviceD3D11::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
-                                 const ChannelAssigns&)
+                                 const ChannelAssigns& channels)
 {
     ID3D11DeviceContext* context = GetD3D11Context();
     auto* declaration = reinterpret_cast<VertexDeclarationD3D11*>(decl);
     if (context == nullptr || declaration == nullptr)
         return;
+    if (m_BoundPrograms[kShaderStageVertex] == nullptr || m_BoundPrograms[kShaderStageFragment] == nullptr)
+    {
+        // The fixed-function pair is chosen by the channels too; its signature makes the layout.
+        UpdateFixedFunctionKeyFromChannels(m_FixedFunctionKey, channels, GetGraphicsCaps().maxTexCoords);
+        m_FixedFunctionKey.fogMode = m_FogMode;
+        m_CurrentSignature = LookupFixedFunctionProgram(m_FixedFunctionKey).inputSignature;
+    }
+    else
+        m_CurrentSignature = static_cast<ShaderProgramD3D11*>(m_BoundPrograms[kShaderStageVertex])->inputSignature;
     ID3D11InputLayout* layout = GetInputLayoutD3D11(*declaration, m_CurrentSignature);
     if (layout != m_BoundInputLayout)
     {

@@ -127,6 +127,8 @@ void GfxDeviceD3D11::SetBlendState(const DeviceBlendState* state, float alphaRef
         }
     }
     m_BuiltinParams.SetVector(kAlphaTestReferenceVector, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+    if (blend != nullptr)
+        m_FixedFunctionKey.alphaTest = blend->sourceState.alphaTest;
 }
 
 void GfxDeviceD3D11::SetDepthState(const DeviceDepthState* state)

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "Runtime/Navigation/NavMeshCarving.h"
+#include "External/NavigationKit/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
-#include "Runtime/Navigation/Tests/CarvedTileChecks.h"
+#include "External/NavigationKit/Tests/CarvedTileChecks.h"
 #include "Runtime/Navigation/Tests/NavigationObjectsSupport.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/Navigation/CrowdManager.h"
+#include "External/NavigationKit/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
-#include "Runtime/Navigation/Tests/NavMeshTestSupport.h"
+#include "External/NavigationKit/NavMeshQuery.h"
+#include "External/NavigationKit/Tests/NavMeshTestSupport.h"
 
 using namespace NavTest;
 
@@ -65,6 +65,15 @@ public:
     HeightQuery heights;
     CrowdManager crowd;
 };
+
+// The polygon under (x, z) of a flat mesh.
+PolyRef PolyAt(const NavMeshQuery& query, float x, float z)
+{
+    PolyRef ref = 0;
+    Vector3f point;
+    query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
+    return ref;
+}
 } // namespace
 
 TEST(CrowdManager, AnAgentWalksItsStraightPathToTheTarget)
@@ -235,6 +244,74 @@ TEST(CrowdManager, SearchesShareTheIterationBudgetOneAtATime)
     walk.crowd.Update(0.1f);
     EXPECT_FALSE(walk.crowd.GetAgent(second)->flags & kCrowdAgentOnRequestList) << "then the second is served";
     EXPECT_TRUE(walk.crowd.HasPath(second));
+}
+
+TEST(CrowdManager, SearchSnapshotsKeepEachAgentsLastSearchWhileTheyAreOn)
+{
+    CrowdWalk walk({GridTile(0, 0, 3), GridTile(1, 0, 3), GridTile(2, 0, 3), GridTile(3, 0, 3)});
+    CrowdManager& crowd = walk.crowd;
+    const auto plan = [&](int handle, const Vector3f& target) {
+        ASSERT_TRUE(crowd.RequestMoveTarget(handle, target));
+        for (int updates = 0; crowd.GetAgent(handle)->flags & kCrowdAgentOnRequestList; ++updates)
+        {
+            ASSERT_LT(updates, 10);
+            crowd.Update(0.01f);
+        }
+    };
+    int first = -1, second = -1;
+    ASSERT_TRUE(crowd.AddAgent(Vector3f(1, 0, 5), CrowdAgentParams(), first));
+    ASSERT_TRUE(crowd.AddAgent(Vector3f(1, 0, 2), CrowdAgentParams(), second));
+    plan(first, Vector3f(39, 0, 5));
+    EXPECT_EQ(crowd.SearchSnapshotCount(), 0) << "off unless asked for";
+
+    crowd.SetKeepSearchSnapshots(true);
+    const PolyRef firstStart = crowd.GetAgent(first)->corridor.FirstPoly();
+    plan(first, Vector3f(39, 0, 5));
+    plan(second, Vector3f(39, 0, 2));
+    ASSERT_EQ(crowd.SearchSnapshotCount(), 2);
+    const PathSearchSnapshot* snapshot = crowd.GetSearchSnapshot(first);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->owner, first);
+    EXPECT_EQ(snapshot->startRef, firstStart);
+    EXPECT_EQ(snapshot->endRef, crowd.GetAgent(first)->targetRef);
+    EXPECT_EQ(snapshot->endPos, crowd.GetAgent(first)->moveTarget);
+    EXPECT_GE(snapshot->nodeCount, crowd.GetAgent(first)->corridor.GetPathCount());
+    ASSERT_NE(crowd.GetSearchSnapshot(second), nullptr);
+    EXPECT_EQ(crowd.GetSearchSnapshot(second)->owner, second);
+
+    plan(first, Vector3f(20, 0, 8));
+    EXPECT_EQ(crowd.SearchSnapshotCount(), 2) << "a new search replaces the agent's snapshot";
+    EXPECT_EQ(crowd.GetSearchSnapshot(first)->endRef, crowd.GetAgent(first)->targetRef);
+    EXPECT_EQ(crowd.GetSearchSnapshot(first)->endPos, Vector3f(20, 0, 8));
+
+    const int removed = second;
+    crowd.RemoveAgent(second);
+    EXPECT_EQ(crowd.GetSearchSnapshot(removed), nullptr) << "it leaves with its agent";
+    EXPECT_EQ(crowd.SearchSnapshotCount(), 1);
+    crowd.SetKeepSearchSnapshots(false);
+    EXPECT_EQ(crowd.SearchSnapshotCount(), 0);
+}
+
+TEST(CrowdManager, ATopologyShortcutRefreshesTheAgentsSnapshot)
+{
+    CrowdWalk walk({GridTile(0, 0, 3)});
+    NavMeshQuery query;
+    ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
+    const auto nearest = [&](float x, float z) { return PolyAt(query, x, z); };
+    // A path given from elsewhere (no search of the crowd's) the long way round the tile.
+    const std::vector<PolyRef> around = {nearest(1, 1), nearest(1, 5), nearest(1, 9), nearest(5, 9), nearest(9, 9)};
+    int handle = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 1), CrowdAgentParams(), handle));
+    walk.crowd.SetKeepSearchSnapshots(true);
+    ASSERT_TRUE(
+        walk.crowd.SetPath(handle, Vector3f(1, 0, 1), Vector3f(9, 0, 9), around.data(), int(around.size()), false));
+    EXPECT_EQ(walk.crowd.GetSearchSnapshot(handle), nullptr);
+    for (int i = 0; i < 8 && walk.crowd.GetSearchSnapshot(handle) == nullptr; ++i)
+        walk.crowd.Update(0.1f);
+    const PathSearchSnapshot* snapshot = walk.crowd.GetSearchSnapshot(handle);
+    ASSERT_NE(snapshot, nullptr) << "the shortcut's search, half a second on";
+    EXPECT_EQ(snapshot->endRef, around.back());
+    EXPECT_GT(snapshot->nodeCount, 0);
 }
 
 TEST(CrowdManager, ArrivingAgentsBrakeInsideTwoRadii)
@@ -412,12 +489,7 @@ TEST(CrowdManager, AgentsTakeTheShortcutsTheyCanSee)
     CrowdWalk walk({GridTile(0, 0, 3)});
     NavMeshQuery query;
     ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
-    const auto nearest = [&](float x, float z) {
-        PolyRef ref = 0;
-        Vector3f point;
-        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
-        return ref;
-    };
+    const auto nearest = [&](float x, float z) { return PolyAt(query, x, z); };
     // Up, across and down again into the square right of the start.
     const std::vector<PolyRef> detour = {nearest(1, 1), nearest(1, 5), nearest(5, 5), nearest(5, 1)};
     int handle = -1;
@@ -613,12 +685,7 @@ TEST(CrowdManager, PathsFromElsewhereAreWalkedBackToTheAgent)
     CrowdWalk walk({GridTile(0, 0, 3), GridTile(3, 0, 3)});
     NavMeshQuery query;
     ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
-    const auto nearest = [&](float x, float z) {
-        PolyRef ref = 0;
-        Vector3f point;
-        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
-        return ref;
-    };
+    const auto nearest = [&](float x, float z) { return PolyAt(query, x, z); };
     struct Case
     {
         const char* name;

@@ -6,7 +6,7 @@
 #include <limits>
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshScriptQueries.h"
-#include "Runtime/Navigation/QueryFilter.h"
+#include "External/NavigationKit/QueryFilter.h"
 #include "Runtime/Navigation/Tests/NavigationObjectsSupport.h"
 
 using namespace NavTest;

@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavigationClasses.h"
-#include "Runtime/Navigation/Tests/NavTileFixture.h"
+#include "External/NavigationKit/Tests/NavTileFixture.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"

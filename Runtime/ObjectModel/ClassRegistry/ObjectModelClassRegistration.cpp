@@ -35,7 +35,6 @@ void RegisterObjectModelClasses()
         {ClassID(RectTransform), &RegisterClass_RectTransform},
     });
     RegisterNavigationStandIns();
-    RegisterNetworkingStandIns();
     RegisterPhysicsStandIns();
     RegisterShaderStandIns();
     RegisterTerrainStandIns();

@@ -4,7 +4,6 @@
 // the class-table rows of one area's stand-ins; RegisterObjectModelClasses calls them all. When a
 // library comes to define such a class, it fills the row itself and the stand-in goes away.
 void RegisterNavigationStandIns();
-void RegisterNetworkingStandIns();
 void RegisterPhysicsStandIns();
 void RegisterShaderStandIns();
 void RegisterTerrainStandIns();

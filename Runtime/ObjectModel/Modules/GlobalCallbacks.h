@@ -62,6 +62,10 @@ public:
     // After every texture was uploaded again, maybe at other sizes (a change of the master
     // texture limit, Texture::ReloadAll): the sprites recompute their texture coordinates.
     CallbackArray texturesReloaded;
+    // Textures left out of the class-wide reloads are reloaded by what owns them (the procedural
+    // materials reload their generated textures): (unload, reload), invoked by Texture::ReloadAll
+    // and by a change of the master texture limit before texturesReloaded.
+    CallbackArray2<bool, bool> ownedTexturesReload;
     // At the start of each camera's render of its culled scene.
     CameraCallbackArray beforeCameraRender;
     // At the start of a render of one camera called from a script, before its culling.

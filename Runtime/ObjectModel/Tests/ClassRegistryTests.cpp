@@ -27,9 +27,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     54,  55,  56,  57,  58,  59,  60,  61,  62,  64,  65,  68,  72,  74,  75,  76,  81,  82,  83,  84,  87,  88,  89,
     90,  91,  92,  93,  94,  95,  96,  98,  102, 104, 108, 111, 114, 115, 116, 117, 119, 120, 121, 122, 123, 124, 125,
     126, 127, 128, 129, 131, 132, 133, 134, 135, 136, 137, 138, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 152,
-    153, 154, 156, 157, 158, 164, 165, 166, 167, 168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 191, 192, 193,
-    195, 196, 198, 199, 200, 205, 207, 208, 212, 213, 215, 218, 220, 221, 222, 223, 225, 226, 227, 228, 229, 230, 231,
-    232, 233, 234, 235, 237, 238, 240, 246, 247, 248, 249, 250, 251, 252, 258, 271, 272, 273, 280, 290, 300,
+    153, 154, 155, 156, 157, 158, 164, 165, 166, 167, 168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 191, 192,
+    193, 195, 196, 198, 199, 200, 205, 207, 208, 212, 213, 215, 218, 220, 221, 222, 223, 225, 226, 227, 228, 229, 230,
+    231, 232, 233, 234, 235, 237, 238, 240, 246, 247, 248, 249, 250, 251, 252, 258, 271, 272, 273, 280, 290, 300,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -237,7 +237,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 159;
+    bool matches = above.size() == 160;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -2,39 +2,20 @@
 
 #include <memory>
 #include "Runtime/ProceduralMaterials/Tests/TintMaterial.h"
-#include "Runtime/Foundation/Math/Color.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
-#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Serialization/Preload/LoadBatchHooks.h"
 #include "Runtime/Textures/Texture.h"
-#include "Tests/StandInClasses/StandInClasses.h"
 
 namespace
 {
-void EnsureClassesAndSystem()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterProceduralMaterialsClasses();
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        FillEmptyClassRowsWithStandIns();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-        Kavri::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Kavri::GameObject::InitializeMessageHandlers();
-        Object::CallPostInitializeClass();
-    }
-    ASSERT_NE(GetSubstanceSystem(), nullptr);
-}
+using ProceduralTests::Channels;
+using ProceduralTests::EnsureClassesAndSystem;
+using ProceduralTests::FirstPixelOf;
 
 // A readable material of one RAW texture generated at load.
 class ProceduralGeneration : public testing::Test
@@ -50,21 +31,12 @@ protected:
     }
     void TearDown() override { tint.reset(); }
 
-    void Generate()
+    void Generate(ProceduralMaterial* which = nullptr)
     {
-        GetSubstanceSystem()->WaitForAll();
-        GetSubstanceSystem()->WaitForMaterial(material);
-        GetSubstanceSystem()->Update(false);
+        ProceduralTests::GenerateNow(which != nullptr ? which : material);
     }
 
-    ColorRGBA32 FirstPixel()
-    {
-        int width = std::max(1, texture->GetDataWidth()), height = std::max(1, texture->GetDataHeight());
-        std::vector<ColorRGBA32> pixels(size_t(width * height));
-        EXPECT_TRUE(texture->GetPixels32(0, 0, width, height, pixels.data()));
-        EXPECT_FALSE(texture->GetPixels32(0, 0, width - 1, height, pixels.data()));
-        return pixels[0];
-    }
+    ColorRGBA32 FirstPixel() { return FirstPixelOf(texture); }
 
     std::unique_ptr<ProceduralTests::TintMaterial> tint;
     SubstanceArchive* archive = nullptr;
@@ -145,5 +117,67 @@ TEST_F(ProceduralGeneration, ScriptGettersAndSettersOfInputs)
     EXPECT_EQ(material->GetBudgetLevel(), 1);
     material->CacheProceduralProperty("tint", true);
     EXPECT_TRUE(material->IsProceduralPropertyCached("tint"));
+}
+
+TEST_F(ProceduralGeneration, AnAsynchronousLoadIsDoneOnlyOnceItsMaterialsAreGenerated)
+{
+    // Queued but not yet woken for: the generator thread runs only once an update wakes it.
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(IsLoadBatchDone());
+    // A new load's batch is not held up by the materials of earlier ones.
+    BeginLoadBatch();
+    EXPECT_TRUE(IsLoadBatchDone());
+    ProceduralTests::TintMaterial loaded;
+    loaded.material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(IsLoadBatchDone());
+    for (int step = 0; step < 20000 && !IsLoadBatchDone(); ++step)
+    {
+        UpdateLoadBatchWhileNotDone(false);
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(IsLoadBatchDone());
+    EXPECT_EQ(loaded.texture->GetUploadState(), kProceduralGeneratedUploaded) << "uploaded before the load is done";
+}
+
+TEST_F(ProceduralGeneration, AnInstanceGetsTexturesOfItsOwnOnItsFirstRebuild)
+{
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Generate();
+    material->Flags() |= kSubstanceFixedSizeAndSeed;
+    material->SetHash(Hash128(7, 8));
+    Kavri::Material* made = Kavri::Material::GetInstantiatedMaterial(material, archive, true);
+    ASSERT_EQ(made->GetClassID(), ClassID(ProceduralMaterial));
+    auto* instance = static_cast<ProceduralMaterial*>(made);
+    EXPECT_EQ(instance->GetFlags() & (kSubstanceSharesSourceTextures | kSubstanceInstance | kSubstanceFixedSizeAndSeed),
+              uint32_t(kSubstanceSharesSourceTextures | kSubstanceInstance));
+    EXPECT_EQ(instance->GeneratedTextures(), std::vector<ProceduralTexture*>{texture}) << "shared until rebuilt";
+    EXPECT_EQ(instance->GetHash(), material->GetHash()) << "the source's cache folder";
+
+    float green[4] = {0, 1, 0, 1};
+    instance->SetProceduralVector("tint", green);
+    instance->RebuildTextures();
+    Generate(instance);
+    ASSERT_EQ(instance->GeneratedTextures().size(), 1u);
+    ProceduralTexture* clone = instance->GeneratedTextures()[0];
+    ASSERT_NE(clone, texture);
+    EXPECT_EQ(clone->GetSubstanceMaterial(), instance);
+    EXPECT_EQ(clone->GetUploadState(), kProceduralGeneratedUploaded);
+    EXPECT_EQ(Channels(FirstPixelOf(clone)), (std::array<int, 4>{0, 255, 0, 0}));
+    EXPECT_EQ(Channels(FirstPixel()), (std::array<int, 4>{255, 0, 0, 255})) << "the source keeps its texture";
+    DestroySingleObject(instance);
+    DestroySingleObject(clone);
+}
+
+TEST_F(ProceduralGeneration, TextureReloadsUnloadAndRegenerateProceduralTextures)
+{
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Generate();
+    ASSERT_EQ(texture->GetUploadState(), kProceduralGeneratedUploaded);
+    Texture::ReloadAll(true, false);
+    EXPECT_EQ(texture->GetUploadState(), kProceduralNothingUploaded);
+    EXPECT_EQ(texture->GetDataWidth(), 0);
+    Texture::ReloadAll(false, true);
+    EXPECT_EQ(texture->GetUploadState(), kProceduralGeneratedUploaded);
+    EXPECT_EQ(Channels(FirstPixel()), (std::array<int, 4>{255, 0, 0, 255}));
 }
 } // namespace

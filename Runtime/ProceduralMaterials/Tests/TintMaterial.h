@@ -2,15 +2,68 @@
 // A procedural material made in memory for tests: a package of one 4 x 4 output (UID 100) that
 // shows the colour input "tint" (UID 3, clamped to [0, 1]), with the size and seed inputs; one
 // RAW texture "albedo"; the material readable and generated at load. The classes must be
-// registered and the system made before one is built.
+// registered and the system made before one is built (EnsureClassesAndSystem).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 #include <vector>
 #include "External/ProceduralKit/ProceduralPackage.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsClasses.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 namespace ProceduralTests
 {
+// Registers the classes once per process; the procedural-texture system is made with them.
+inline void EnsureClassesAndSystem()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterProceduralMaterialsClasses();
+        RegisterTextureClasses();
+        RegisterShaderClasses();
+        FillEmptyClassRowsWithStandIns();
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+        Kavri::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Kavri::GameObject::InitializeMessageHandlers();
+        Object::CallPostInitializeClass();
+    }
+    ASSERT_NE(GetSubstanceSystem(), nullptr);
+}
+
+// Waits until the material's requested generation is done and uploads what it produced.
+inline void GenerateNow(ProceduralMaterial* material)
+{
+    GetSubstanceSystem()->WaitForAll();
+    GetSubstanceSystem()->WaitForMaterial(material);
+    GetSubstanceSystem()->Update(false);
+}
+
+// The first pixel of a readable texture's copy (which refuses a block too small for it).
+inline ColorRGBA32 FirstPixelOf(ProceduralTexture* texture)
+{
+    int width = std::max(1, texture->GetDataWidth()), height = std::max(1, texture->GetDataHeight());
+    std::vector<ColorRGBA32> pixels(size_t(width * height));
+    EXPECT_TRUE(texture->GetPixels32(0, 0, width, height, pixels.data()));
+    EXPECT_FALSE(texture->GetPixels32(0, 0, width - 1, height, pixels.data()));
+    return pixels[0];
+}
+
+inline std::array<int, 4> Channels(ColorRGBA32 c) { return {c.r, c.g, c.b, c.a}; }
+
 inline std::vector<uint8_t> TintPackage()
 {
     using namespace ProceduralKit;

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Preload/LoadBatchHooks.h"
 #include "Runtime/Serialization/Preload/PreloadData.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
@@ -72,10 +73,10 @@ bool IsAssetAwokenOnDemandClass(int classID)
 
 bool IntegrateQueuedObjects(IntegrationQueue& queue, int budgetMilliseconds)
 {
-    // Procedural materials: an empty queue is done only once they are idle too (the procedural
-    // material system, once built).
+    // An empty queue is done only once the work its objects started (procedural materials
+    // generating their textures) is finished too.
     if (queue.IsEmpty())
-        return true;
+        return IsLoadBatchDone();
 
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager == nullptr)
@@ -158,8 +159,9 @@ void LoadLevelOperation::LevelObjectsToLoad(const KavriStr& levelPath, LoadingMo
 
 void LoadLevelOperation::Perform()
 {
-    // Procedural materials: count this load as running (the procedural material system, once
-    // built); the asynchronous resource load does the same.
+    // Objects this load creates belong to a new batch, which the integration waits for; the
+    // asynchronous object load does the same.
+    BeginLoadBatch();
     PersistentManager& manager = GetPersistentManager();
 
     if (!m_SharedAssetsPath.empty())
@@ -303,6 +305,7 @@ void PreloadObjectsOperation::QueueOrFinish()
 
 void PreloadObjectsOperation::Perform()
 {
+    BeginLoadBatch();
     PersistentManager& manager = GetPersistentManager();
     ThreadedLoadProgress progress(*this, m_IntegrationQueue, static_cast<int>(m_InstanceIDs.size()));
     manager.Lock();

@@ -21,7 +21,8 @@ enum LoadLevelLoadingMode : int32_t
 };
 
 // Integrates the objects whose IDs the loading thread has posted, within the budget: true when
-// the queue was found empty (and procedural materials are idle), false when more may come.
+// the queue was found empty and the load's batch is done (LoadBatchHooks.h), false when more may
+// come.
 bool IntegrateQueuedObjects(IntegrationQueue& queue, int budgetMilliseconds);
 
 // Heavy assets (animation clips, textures, meshes) are awoken as soon as they are read rather

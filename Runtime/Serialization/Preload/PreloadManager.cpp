@@ -1,4 +1,5 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Preload/LoadBatchHooks.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
@@ -136,8 +137,9 @@ void PreloadManager::RunIntegrationStep(bool force)
         }
     }
 
-    // Procedural materials: update them (forced when force is set) while they have work pending
-    // (the procedural material system, once built).
+    // Keep the work of the current load batch moving (procedural materials uploading what they
+    // generated); a forced step comes from Stop, which drops what is still queued.
+    UpdateLoadBatchWhileNotDone(force);
 
     PreloadManagerOperation* operation;
     {

@@ -3,7 +3,7 @@
 // other byte order for the reader's conversion.
 #include "Tests/Fuzz/Seeds/NavigationSeeds.h"
 #include <vector>
-#include "Runtime/Navigation/NavMeshTileFormat.h"
+#include "External/NavigationKit/NavMeshTileFormat.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 
 namespace

@@ -185,7 +185,11 @@ TEST_F(AnimationClipAssetsTest, AnAnimatorsClipBindsRendererValuesByTheirCustomT
         {"path": "Head", "type": "SkinnedMeshRenderer", "property": "blendShape.Smile", "keys": [[0, 0], [1, 100]]},
         {"path": "Head", "type": "Light", "property": "m_Intensity", "keys": [[0, 1]]},
         {"path": "Head", "type": "SpriteRenderer", "property": "m_Sprite",
-         "keys": [[0, "Art/Idle"], [0.5, "Art/Blink"], [0.7, "Art/Idle"], [1, null]]}]}],
+         "keys": [[0, "Art/Idle"], [0.5, "Art/Blink"], [0.7, "Art/Idle"], [1, null]]},
+        {"path": "Head", "type": "MeshRenderer", "property": "m_Materials.Array.data[2]",
+         "keys": [[0, "Mats/Red"], [0.5, "mats/blue"]]}]}],
+      "materials": [{"path": "Mats/Red", "shader": "Kavri/Unlit Color"},
+                                   {"path": "Mats/Blue", "shader": "Kavri/Unlit Color"}],
       "scenes": [{"name": "Main", "objects": []}]})"));
     AnimationClip* clip = LoadClip("anim/face");
     ASSERT_NE(clip, nullptr);
@@ -205,6 +209,7 @@ TEST_F(AnimationClipAssetsTest, AnAnimatorsClipBindsRendererValuesByTheirCustomT
         {ClassID(SkinnedMeshRenderer), 20, ComputeCRC32("Smile"), false},
         {ClassID(Light), 0, ComputeCRC32("m_Intensity"), false},
         {ClassID(SpriteRenderer), 23, 0, true},
+        {ClassID(MeshRenderer), 21, 2, true}, // the slot's number
     };
     const std::vector<ClipGenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
     ASSERT_EQ(bindings.size(), std::size(expected));
@@ -220,16 +225,22 @@ TEST_F(AnimationClipAssetsTest, AnAnimatorsClipBindsRendererValuesByTheirCustomT
     auto* resources = dynamic_pptr_cast<ResourceManager>(LoadFirst(ClassID(ResourceManager)));
     ASSERT_NE(resources, nullptr);
     const std::vector<PPtr<Object>>& table = clip->GetBindingConstant().pptrCurveMapping;
-    ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(table[0].GetInstanceID(), resources->GetPathRange("art/idle").first->second.GetInstanceID());
-    EXPECT_EQ(table[1].GetInstanceID(), resources->GetPathRange("art/blink").first->second.GetInstanceID());
-    EXPECT_EQ(table[2].GetInstanceID(), 0);
+    ASSERT_EQ(table.size(), 5u);
+    const char* const objects[] = {"art/idle", "art/blink", nullptr, "mats/red", "mats/blue"};
+    for (size_t i = 0; i < std::size(objects); ++i)
+        EXPECT_EQ(table[i].GetInstanceID(),
+                  objects[i] != nullptr ? resources->GetPathRange(objects[i]).first->second.GetInstanceID() : 0)
+            << i;
+    ASSERT_NE(PPtrToObject(table[3].GetInstanceID()), nullptr);
+    EXPECT_EQ(PPtrToObject(table[3].GetInstanceID())->GetClassID(), ClassID(Material));
     // The index curve holds each key's entry until the next key: its start and stop values.
     const ClipMuscleConstant* constant = clip->GetMuscleClip();
     ASSERT_NE(constant, nullptr);
-    ASSERT_EQ(constant->m_ValueArrayDelta.count, 5u);
+    ASSERT_EQ(constant->m_ValueArrayDelta.count, 6u);
     EXPECT_EQ(constant->m_ValueArrayDelta[4].m_Start, 0.0f);
     EXPECT_EQ(constant->m_ValueArrayDelta[4].m_Stop, 2.0f);
+    EXPECT_EQ(constant->m_ValueArrayDelta[5].m_Start, 3.0f);
+    EXPECT_EQ(constant->m_ValueArrayDelta[5].m_Stop, 4.0f);
 }
 
 // "Arm" below "Rig", which plays the clip: each curve keys one component of its kind.
@@ -441,7 +452,7 @@ TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
     }
 }
 
-TEST(AnimationClipAssetFaults, ScriptAndSpriteCurvesNameTheirFaults)
+TEST(AnimationClipAssetFaults, ScriptAndObjectReferenceCurvesNameTheirFaults)
 {
     const struct
     {
@@ -460,18 +471,28 @@ TEST(AnimationClipAssetFaults, ScriptAndSpriteCurvesNameTheirFaults)
          "curve #1: field 'class' names a script class, which only a curve of type 'Script' takes"},
         {"a sprite that is not the game's", true,
          R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [1, "Art/Blnk"]]})",
-         "curve #1: field 'keys[1]' names 'Art/Blnk', which is not a path of 'sprites' (did you mean 'Art/Blink'?)"},
+         "curve #1: field 'keys[1]' names 'Art/Blnk', which is no Sprite of the game's resources (did you mean "
+         "'Art/Blink'?)"},
         {"sprite keys out of order", true,
          R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0.5, "Art/Idle"], [0.5, "Art/Blink"]]})",
          "curve #1: field 'keys[1]' must have a time later than the key before it"},
         {"a number for a sprite", true, R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, 1]]})",
-         "curve #1: field 'keys[0]' must be [time, sprite path] or [time, null] for no sprite"},
+         "curve #1: field 'keys[0]' must be [time, Sprite path] or [time, null] for none"},
         {"a wrap on a sprite curve", true,
          R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, null]], "postWrap": "loop"})",
-         "curve #1: field 'postWrap' does not apply to a sprite curve"},
+         "curve #1: field 'postWrap' does not apply to an object-reference curve"},
         {"a sprite on a float curve", true,
          R"({"type": "SpriteRenderer", "property": "m_Color.a", "keys": [[0, "Art/Idle"]]})",
-         "curve #1: field 'keys[0]' names an object, which only the keys of a SpriteRenderer's 'm_Sprite' curve do"},
+         "curve #1: field 'keys[0]' names an object, which only the keys of an object-reference curve do"},
+        {"a sprite in a material slot", true,
+         R"({"type": "MeshRenderer", "property": "m_Materials.Array.data[1]", "keys": [[0, "Art/Idle"]]})",
+         "curve #1: field 'keys[0]' names 'Art/Idle', which is no Material of the game's resources"},
+        {"a number in a material slot", true,
+         R"({"type": "Renderer", "property": "m_Materials.Array.data[0]", "keys": [[0, 1]]})",
+         "curve #1: field 'keys[0]' must be [time, Material path] or [time, null] for none"},
+        {"a slot that is no number", true,
+         R"({"type": "MeshRenderer", "property": "m_Materials.Array.data[x]", "keys": [[0, null]]})",
+         "curve #1: field 'keys[0]' names an object, which only the keys of an object-reference curve do"},
         {"a material index an Animator's clip cannot bind", true,
          R"({"type": "Material", "property": "[1]._Color.a", "keys": [[0, 1]]})",
          "curve #1: field 'property' names '[1]._Color.a', a material property no Animator animates"},
@@ -481,7 +502,11 @@ TEST(AnimationClipAssetFaults, ScriptAndSpriteCurvesNameTheirFaults)
         {"two swaps of one renderer", true,
          R"({"path": "Face", "type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, null]]},
             {"path": "Face", "type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"]]})",
-         "curve #2: field 'path' names 'Face', the sprite renderer of curve #1 already"},
+         "curve #2: field 'path' names 'Face', whose 'm_Sprite' curve #1 animates already"},
+        {"two swaps of one material slot", true,
+         R"({"path": "Face", "type": "MeshRenderer", "property": "m_Materials.Array.data[0]", "keys": [[0, null]]},
+            {"path": "Face", "type": "MeshRenderer", "property": "m_Materials.Array.data[0]", "keys": [[1, null]]})",
+         "curve #2: field 'path' names 'Face', whose 'm_Materials.Array.data[0]' curve #1 animates already"},
     };
     for (const auto& c : cases)
     {

@@ -20,7 +20,7 @@
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Controller/AnimatorOverrideController.h"
-#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/InstanceMemoryAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Tools/GameBuilder/AnimatorControllerCompiler.h"
@@ -407,7 +407,7 @@ TEST_F(AnimatorControllerAssetsTest, GenericClipsAreSampledThroughTheControllers
     AnimationMemoryList memory;
     StreamedClipCache cache;
     CreateStreamedClipCache(clip, memory, cache);
-    RuntimeHeapAllocator allocator(kMemAnimation);
+    InstanceMemoryHeapAllocator allocator(kMemAnimation);
     ValueArray* defaults = CreateValueArray(*set.m_DynamicValues, allocator);
     ValueArray* values = CreateValueArray(*set.m_DynamicValues, allocator);
     ValueArrayMask* mask = CreateValueArrayMask(*set.m_DynamicValues, allocator);

@@ -1,7 +1,8 @@
 // Script-field curves of animation clips checked against the classes of real compiled scripts:
 // the class must be a MonoBehaviour class of the game's assembly, the property "m_Enabled" or a
-// path through struct fields to a stored float or bool field; each fault names the clip, the
-// curve and the field, with the closest name for a misspelling.
+// path through struct fields to a stored float or bool field, or with keys naming objects an
+// object field of an asset kind; each fault names the clip, the curve and the field, with the
+// closest name for a misspelling.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +60,28 @@ protected:
               {"type": "Script", "class": ")" +
                                  scriptClass + R"(", "property": ")" + property + R"(", "keys": [[0, 1]]}]}],
             "scenes": [{"name": "Main", "objects": []}]})";
+        return CheckDescription(text);
+    }
+
+    // Checks an Animator's clip (or a legacy one) whose one curve's keys name objects of the game:
+    // two materials and a physic material.
+    static std::string CheckReferences(const std::string& property, const std::string& keys, bool legacy = false)
+    {
+        const std::string text = R"({"companyName": "C", "productName": "P", "scripts": {"sources": ["Game.cs"]},
+            "materials": [{"path": "Mats/Red", "shader": "Kavri/Unlit Color"},
+                          {"path": "Mats/Blue", "shader": "Kavri/Unlit Color"}],
+            "physicMaterials": [{"path": "Phys/Ice"}],
+            "animationClips": [{"path": "Anim/Walk", "legacy": )" +
+                                 std::string(legacy ? "true" : "false") + R"(, "curves": [
+              {"type": "Script", "class": "Game.Mover", "property": ")" +
+                                 property + R"(", "keys": )" + keys + R"(}]}],
+            "scenes": [{"name": "Main", "objects": []}]})";
+        return CheckDescription(text);
+    }
+
+    // The description's fault when read or checked, or "" when there is none.
+    static std::string CheckDescription(const std::string& text)
+    {
         GameDescription game;
         std::string error;
         if (!ReadGameDescription(text, "game.json", game, error))
@@ -102,7 +125,8 @@ TEST_F(ClipScriptCurveChecks, EachFaultNamesTheClipTheCurveAndTheField)
          "field 'property' names 'sped', but 'sped' is not a stored field of Game.Mover (did you mean 'speed'?)"},
         {"Game.Mover", "laps", "field 'property' names 'laps', an int field: a curve animates float and bool fields"},
         {"Game.Mover", "look",
-         "field 'property' names 'look', an object Material field: a curve animates float and bool fields"},
+         "field 'property' names 'look', an object Material field: a curve animates float and bool fields (or "
+         "'m_Enabled'), or with keys [time, asset path] an object field of an asset kind"},
         {"Game.Mover", "step.count",
          "field 'property' names 'step.count', an int field: a curve animates float and bool fields"},
         {"Game.Mover", "lean.q", "field 'property' names 'lean.q', but 'q' is not a stored field of Vector3"},
@@ -114,5 +138,40 @@ TEST_F(ClipScriptCurveChecks, EachFaultNamesTheClipTheCurveAndTheField)
         const std::string expected = std::string("animation clip #1 ('Anim/Walk'), curve #2: ") + c.message;
         EXPECT_EQ(0u, Check(c.scriptClass, c.property).find(expected))
             << c.scriptClass << " " << c.property << ": " << Check(c.scriptClass, c.property);
+    }
+}
+
+// A script's object field takes keys naming assets of its kind, as an Animator's clip alone animates
+// it; the wrong kind, a misspelt path, a number field and a legacy clip are refused.
+TEST_F(ClipScriptCurveChecks, ObjectFieldsTakeKeysNamingAssetsOfTheirKind)
+{
+    EXPECT_EQ("", CheckReferences("look", R"([[0, "Mats/Red"], [0.5, "mats/blue"], [1, null]])"));
+    const struct
+    {
+        const char* property;
+        const char* keys;
+        bool legacy;
+        const char* message;
+    } cases[] = {
+        {"look", R"([[0, "Phys/Ice"]])", false,
+         "animation clip #1 ('Anim/Walk'), curve #1: field 'keys[0]' names 'Phys/Ice', which is no Material of the "
+         "game's resources"},
+        {"look", R"([[0, "Mats/Red"], [1, "Mats/Rde"]])", false,
+         "animation clip #1 ('Anim/Walk'), curve #1: field 'keys[1]' names 'Mats/Rde', which is no Material of the "
+         "game's resources (did you mean 'Mats/Red'?)"},
+        {"speed", R"([[0, "Mats/Red"]])", false,
+         "animation clip #1 ('Anim/Walk'), curve #1: field 'property' names 'speed', a float field, but keys naming "
+         "objects animate a field of an asset kind"},
+        {"m_Enabled", R"([[0, null]])", false,
+         "animation clip #1 ('Anim/Walk'), curve #1: field 'keys' name objects, but 'm_Enabled' takes [time, value] "
+         "keys"},
+        {"look", R"([[0, "Mats/Red"]])", true,
+         "not read: game.json: animation clip #1 ('Anim/Walk'), curve #1: field 'keys' name objects for a script's "
+         "field, which only an Animator's clip (\"legacy\" false) animates"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = CheckReferences(c.property, c.keys, c.legacy);
+        EXPECT_EQ(0u, error.find(c.message)) << c.property << " " << c.keys << ": " << error;
     }
 }

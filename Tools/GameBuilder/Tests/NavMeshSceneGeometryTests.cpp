@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 #include "Runtime/Navigation/HeightQuery.h"
-#include "Runtime/Navigation/NavMesh.h"
+#include "External/NavigationKit/NavMesh.h"
 #include "Runtime/Navigation/NavMeshData.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
+#include "External/NavigationKit/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/NavMeshSceneGeometry.h"

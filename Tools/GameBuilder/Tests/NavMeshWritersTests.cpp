@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include "Runtime/Navigation/NavMesh.h"
+#include "External/NavigationKit/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Navigation/NavMeshData.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
+#include "External/NavigationKit/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/Tests/EngineLayouts.h"

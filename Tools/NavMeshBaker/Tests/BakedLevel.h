@@ -4,8 +4,8 @@
 // paths cross tile borders; loaded into the engine's navigation mesh and into Detour's.
 #include <memory>
 #include <string>
-#include "Runtime/Navigation/NavMesh.h"
-#include "Runtime/Navigation/NavMeshQuery.h"
+#include "External/NavigationKit/NavMesh.h"
+#include "External/NavigationKit/NavMeshQuery.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 #include "Tools/NavMeshBaker/Tests/DetourOracle.h"
 

@@ -8,7 +8,7 @@
 #include <list>
 #include <memory>
 #include <vector>
-#include "Runtime/Navigation/NavMesh.h"
+#include "External/NavigationKit/NavMesh.h"
 
 namespace NavOracle
 {

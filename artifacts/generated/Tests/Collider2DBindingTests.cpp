@@ -54,16 +54,17 @@ TEST(Collider2DBindings, ScriptsShapePolygonsByTheirPaths)
 TEST(Collider2DBindings, ScriptsHearCollisionsAndTriggersWithTheirGeometry)
 {
     ScopedPhysics2DSettings settings;
-    // The box lands on the ground (both hear it: two points on the ground's top at x 1.5 and 2.5,
-    // each normal towards its receiver, the landing box moving down relative to the ground and
-    // the ground up relative to it), rests there asleep, then rises through the coin (a trigger,
-    // heard by both) and leaves the ground (the exit carries the last contact: the box was moving
-    // up). Once the pair is ignored the box falls through.
+    // The box lands on the ground (both hear it, the ground first, its shape being the older in
+    // the new world: two points on the ground's top at x 1.5 and 2.5, each normal towards its
+    // receiver, the landing box moving down relative to the ground and the ground up relative to
+    // it), rests there asleep, then rises through the coin (a trigger, heard by both) and leaves
+    // the ground (the exit carries the last contact: the box was moving up). Once the pair is
+    // ignored the box falls through.
     EXPECT_EQ("True True True|"
-              "Box enter Ground - True (15 0)(0 100)Ground/Box (25 0)(0 100)Ground/Box v-1;"
               "Ground enter Box Box True (15 0)(0 -100)Box/Ground (25 0)(0 -100)Box/Ground v1;"
-              "Box exit Ground - True (15 0)(0 100)Ground/Box (25 0)(0 100)Ground/Box v1;"
+              "Box enter Ground - True (15 0)(0 100)Ground/Box (25 0)(0 100)Ground/Box v-1;"
               "Ground exit Box Box True (15 0)(0 -100)Box/Ground (25 0)(0 -100)Box/Ground v-1;"
+              "Box exit Ground - True (15 0)(0 100)Ground/Box (25 0)(0 100)Ground/Box v1;"
               "Box trigger Coin;Coin trigger Box;Box untrigger Coin;Coin untrigger Box;|True True []",
               RunCollider2DTest("Messages"));
 }

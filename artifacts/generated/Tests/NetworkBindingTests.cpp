@@ -3,6 +3,8 @@
 // (Tests/EndToEnd/PlayerNetworkEndToEndTests.cpp).
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Tests/Support/LogCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
@@ -28,7 +30,13 @@ TEST(NetworkBindings, ABitStreamOutsideItsCallbackRaises)
 
 TEST(NetworkBindings, TheMasterServerKeepsItsSettingsAndRefusesAnEmptyGameType)
 {
+    // The master-server interface of a player's global managers, for this test.
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kMasterServerInterface);
+    Object* master = Object::Produce(ClassID(MasterServerInterface));
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
     KavriTestSupport::LogCapture log;
     EXPECT_EQ("0 1234 3 True", RunNetworkTest("MasterServerWithoutAServer"));
     EXPECT_TRUE(log.Contains("Empty game type given in QueryHostList(), aborting query.")) << log.Text();
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, previous);
+    DestroySingleObject(master);
 }

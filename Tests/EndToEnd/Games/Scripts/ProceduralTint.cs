@@ -4,8 +4,9 @@ using KavriEngine;
 namespace ProceduralTests
 {
     // Captures the screen once the procedural material generated at load shows, then turns the
-    // material's "tint" input blue, rebuilds its textures and captures the screen again once the
-    // rebuild is shown. Each step waits for the generator (isProcessing) and two more frames.
+    // "tint" input of the renderer's instance of the material blue, rebuilds its textures and
+    // captures the screen again once the rebuild is shown. Each step waits for the generator
+    // (isProcessing) and two more frames.
     public class ProceduralTint : MonoBehaviour
     {
         ProceduralMaterial m_Material;
@@ -39,6 +40,10 @@ namespace ProceduralTests
                 Application.CaptureScreenshot(Beside("procedural-load.png"));
             else if (m_Step == 1)
             {
+                // The renderer's own instance of the material: its rebuild gives it textures of
+                // its own, which the quad then shows.
+                m_Material = GetComponent<Renderer>().material as ProceduralMaterial;
+                Debug.Log("procedural instance made: " + (m_Material != null));
                 m_Material.SetProceduralColor("tint", new Color(0, 0.5f, 2, 1));
                 m_Material.RebuildTextures();
                 Debug.Log("procedural tint changed");

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshScriptQueries.h"
-#include "Runtime/Navigation/QueryFilter.h"
+#include "External/NavigationKit/QueryFilter.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
 namespace

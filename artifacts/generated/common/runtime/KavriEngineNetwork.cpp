@@ -272,14 +272,18 @@ MonoString* Network_Get_Custom_PropConnectionTesterIP()
 }
 void Network_Set_Custom_PropConnectionTesterIP(ICallString text)
 {
-    if (Manager())
-        SetEndpointText(Manager()->ConnectionTesterAddress(), text);
+    if (!Manager())
+        return;
+    NetKit::SystemAddress address = Manager()->ConnectionTesterAddress();
+    SetEndpointText(address, text);
+    Manager()->SetConnectionTesterAddress(address);
 }
 int Network_Get_Custom_PropConnectionTesterPort() { return Manager() ? Manager()->ConnectionTesterAddress().port : 0; }
 void Network_Set_Custom_PropConnectionTesterPort(int port)
 {
     if (Manager())
-        Manager()->ConnectionTesterAddress().port = uint16_t(port);
+        Manager()->SetConnectionTesterAddress(
+            NetKit::SystemAddress{Manager()->ConnectionTesterAddress().address, uint16_t(port)});
 }
 
 bool Network_CUSTOM_HavePublicAddress() { return HasPublicIPv4Address(); }
@@ -381,7 +385,13 @@ NetworkPing** PingSlot(MonoObject* self)
     return reinterpret_cast<NetworkPing**>(reinterpret_cast<char*>(self) + scripting_field_get_offset(field));
 }
 
-void Ping_CUSTOM_Ping(MonoObject* self, ICallString address) { *PingSlot(self) = new NetworkPing(Text(address)); }
+void Ping_CUSTOM_Ping(MonoObject* self, ICallString address)
+{
+    NetworkPing* ping = new NetworkPing(Text(address));
+    *PingSlot(self) = ping;
+    if (Manager() != nullptr)
+        Manager()->StartPing(*ping);
+}
 
 void Ping_CUSTOM_DestroyPing(MonoObject* self)
 {

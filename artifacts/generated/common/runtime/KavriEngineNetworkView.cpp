@@ -1,10 +1,14 @@
 // Included by KavriEngineNetwork.cpp: KavriEngine.NetworkView, NetworkMessageInfo, BitStream and
-// MasterServer. The master server's settings are kept here until the master-server client
-// exists; its requests find no master server and say so.
+// MasterServer (the master-server interface in slot 14).
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingArrays.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkScriptSerialization.h"
 #include "Runtime/Network/NetworkView.h"
+
+#include <cstring>
 
 namespace
 {
@@ -126,58 +130,115 @@ bool BitStream_Get_Custom_PropIsWriting(MonoObject* self) { return Packer(self).
 
 // --- MasterServer ----------------------------------------------------------------------------
 
-struct MasterServerSettings
-{
-    NetKit::SystemAddress address{0, 23466};
-    int updateRate = 10;
-    bool dedicatedServer = false;
-};
+MasterServerInterface* MasterServer() { return GetMasterServerInterfacePtr(); }
 
-MasterServerSettings& MasterServerState()
+void* HostDataFieldSlot(MonoObject* object, const char* name)
 {
-    static MasterServerSettings settings;
-    return settings;
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + scripting_field_get_offset(field) : nullptr;
 }
 
-MonoString* MasterServer_Get_Custom_PropIpAddress() { return EndpointText(MasterServerState().address); }
-void MasterServer_Set_Custom_PropIpAddress(ICallString text) { SetEndpointText(MasterServerState().address, text); }
-int MasterServer_Get_Custom_PropPort() { return MasterServerState().address.port; }
-void MasterServer_Set_Custom_PropPort(int port) { MasterServerState().address.port = uint16_t(port); }
+void StoreHostDataReference(MonoObject* object, const char* name, void* value)
+{
+    if (void* slot = HostDataFieldSlot(object, name))
+    {
+        typedef void (*StoreFunction)(void* slot, void* value);
+        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
+    }
+}
+
+void StoreHostDataInt(MonoObject* object, const char* name, int32_t value)
+{
+    if (void* slot = HostDataFieldSlot(object, name))
+        std::memcpy(slot, &value, sizeof(value));
+}
+
+MonoObject* NewHostData(MonoClass* klass, const HostData& host)
+{
+    MonoObject* object = scripting_object_new(klass);
+    StoreHostDataInt(object, "m_Nat", host.useNat);
+    StoreHostDataReference(object, "m_GameType", ManagedString(host.gameType));
+    StoreHostDataReference(object, "m_GameName", ManagedString(host.gameName));
+    StoreHostDataInt(object, "m_ConnectedPlayers", host.connectedPlayers);
+    StoreHostDataInt(object, "m_PlayerLimit", host.playerLimit);
+    std::vector<KavriStr> addresses;
+    for (const std::string& address : host.ip)
+        addresses.push_back(KavriStr(address.c_str()));
+    StoreHostDataReference(object, "m_IP", StringVectorToManagedArray(addresses));
+    StoreHostDataInt(object, "m_Port", host.port);
+    StoreHostDataInt(object, "m_PasswordProtected", host.passwordProtected ? 1 : 0);
+    StoreHostDataReference(object, "m_Comment", ManagedString(host.comment));
+    StoreHostDataReference(object, "m_GUID", ManagedString(host.guid));
+    return object;
+}
+
+MonoString* MasterServer_Get_Custom_PropIpAddress()
+{
+    return MasterServer() ? EndpointText(MasterServer()->MasterServerAddress()) : ManagedString("");
+}
+void MasterServer_Set_Custom_PropIpAddress(ICallString text)
+{
+    if (MasterServer())
+        SetEndpointText(MasterServer()->MasterServerAddress(), text);
+}
+int MasterServer_Get_Custom_PropPort() { return MasterServer() ? MasterServer()->MasterServerAddress().port : 0; }
+void MasterServer_Set_Custom_PropPort(int port)
+{
+    if (MasterServer())
+        MasterServer()->MasterServerAddress().port = uint16_t(port);
+}
 
 void MasterServer_CUSTOM_RequestHostList(ICallString gameType)
 {
-    if (Text(gameType).empty())
-    {
-        ErrorString("Empty game type given in QueryHostList(), aborting query.");
-        return;
-    }
-    ErrorString("Cannot resolve master server address, you must be connected to the internet before using it or set "
-                "the address to something accessible to you.");
+    if (MasterServer())
+        MasterServer()->QueryHostList(Text(gameType));
 }
 
 MonoArray* MasterServer_CUSTOM_PollHostList()
 {
     const CommonScriptingClasses* classes = NetworkClasses();
-    return classes != nullptr && classes->hostData != nullptr ? scripting_array_new(classes->hostData, 0) : nullptr;
+    if (classes == nullptr || classes->hostData == nullptr)
+        return nullptr;
+    std::vector<HostData> hosts;
+    if (MasterServer())
+        hosts = MasterServer()->PollHostList();
+    MonoArray* array = scripting_array_new(classes->hostData, hosts.size());
+    for (size_t i = 0; i < hosts.size(); ++i)
+    {
+        MonoObject* host = NewHostData(classes->hostData, hosts[i]);
+        typedef void (*StoreFunction)(void* slot, void* value);
+        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(
+            scripting_array_element_ptr(array, int(i), sizeof(MonoObject*)), host);
+    }
+    return array;
 }
 
-void MasterServer_CUSTOM_RegisterHost(ICallString gameType, ICallString gameName, ICallString)
+void MasterServer_CUSTOM_RegisterHost(ICallString gameType, ICallString gameName, ICallString comment)
 {
-    if (Text(gameType).empty())
-        ErrorString("Empty game type given during host registration, aborting");
-    else if (Text(gameName).empty())
-        ErrorString("Empty game name given during host registration, aborting");
-    else if (Manager() == nullptr || Manager()->GetPeerType() != NetworkManager::kServer)
-        ErrorString("It's not possible to register a host until it is running.");
-    else
-        ErrorString("Cannot resolve master server address, you must be connected to the internet before using it or "
-                    "set the address to something accessible to you.");
+    if (MasterServer())
+        MasterServer()->RegisterHost(Text(gameType), Text(gameName), Text(comment));
 }
 
-void MasterServer_CUSTOM_UnregisterHost() {}
-void MasterServer_CUSTOM_ClearHostList() {}
-int MasterServer_Get_Custom_PropUpdateRate() { return MasterServerState().updateRate; }
-void MasterServer_Set_Custom_PropUpdateRate(int rate) { MasterServerState().updateRate = rate; }
-bool MasterServer_Get_Custom_PropDedicatedServer() { return MasterServerState().dedicatedServer; }
-void MasterServer_Set_Custom_PropDedicatedServer(bool dedicated) { MasterServerState().dedicatedServer = dedicated; }
+void MasterServer_CUSTOM_UnregisterHost()
+{
+    if (MasterServer())
+        MasterServer()->UnregisterHost();
+}
+void MasterServer_CUSTOM_ClearHostList()
+{
+    if (MasterServer())
+        MasterServer()->ClearHostList();
+}
+int MasterServer_Get_Custom_PropUpdateRate() { return MasterServer() ? MasterServer()->GetUpdateRate() : 10; }
+void MasterServer_Set_Custom_PropUpdateRate(int rate)
+{
+    if (MasterServer())
+        MasterServer()->SetUpdateRate(rate);
+}
+bool MasterServer_Get_Custom_PropDedicatedServer() { return MasterServer() && MasterServer()->GetDedicatedServer(); }
+void MasterServer_Set_Custom_PropDedicatedServer(bool dedicated)
+{
+    if (MasterServer())
+        MasterServer()->SetDedicatedServer(dedicated);
+}
 } // namespace
