@@ -7,10 +7,9 @@
 #   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
 #          for a bounded time (224 s shared among them, or KAVRI_FUZZ_SECONDS each);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only;
-#   gcc-link  g++ builds (and links) the player, the game builder and their libraries, unoptimised;
-#   wine-d3d9 the Direct3D 9 and Direct3D 11 devices' suites on Wine's Direct3D 9 and 11, and a
-#             built game's frame from the Winelib player on Direct3D 11 (a g++
-#             Winelib tree).
+#   wine-d3d9 the Direct3D 9 and Direct3D 11 devices' suites on Wine's Direct3D 9 and 11, and
+#             built games' frames from the Winelib player on both (a g++ Winelib tree, which
+#             also compiles the game builder and the player's libraries with g++).
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
 set -euo pipefail
@@ -121,28 +120,21 @@ most_expensive_entries() {
     sort -rn | awk 'NR <= 25 { printf "%8.1f  %s\n", $1, $2 }'
 }
 
-# g++ builds the player, the game builder and every library they link, so that code only clang
-# accepts, or a definition only clang's build happens to emit, fails here; it is also the one
-# tree built without the test programs. Kept as cheap as it goes: no sanitizers, no
-# optimisation, no debug information, no test programs; its compiles come out of ccache when
-# nothing changed. (The rule that keeps the optimised g++ tree linking, templates defined in .cpp
-# files instantiated there, is checked by check-format.)
-gcc_link() {
-  CC=gcc CXX=g++ cmake -S . -B build/gcc-link -G Ninja -DCMAKE_BUILD_TYPE=Debug "${strict[@]}" \
-    -DKAVRI_DEBUG_INFO=none -DKAVRI_BUILD_TESTS=OFF >/dev/null
-  cmake --build build/gcc-link --parallel "$jobs"
-}
-
 # The Direct3D 9 and 11 devices on Wine's Direct3D 9 and 11: a g++ tree of its own (every
 # library position-independent, the devices compiled by wineg++) builds each device's two test
 # programs, and CTest runs them, the Winelib ones under wine64 with a prefix made once in the
-# tree and a virtual screen of their own.
+# tree and a virtual screen of their own; the Winelib player then draws built games on
+# Direct3D 9, Direct3D 11 and OpenGL (the game builder and the player in this tree). This is also
+# the tree where g++ compiles the player's libraries and the game builder, so code only clang
+# accepts, or a definition only clang's build happens to emit, fails here. (The rule that keeps
+# the optimised g++ tree linking, templates defined in .cpp files instantiated there, is checked
+# by check-format.)
 wine_d3d9() {
   CC=gcc CXX=g++ bash scripts/build.sh build/wine -DCMAKE_BUILD_TYPE=Release -DKAVRI_WINELIB=ON \
     -DKAVRI_DEBUG_INFO=lines --target GfxDeviceD3D9WinelibTests GfxDeviceD3D9Tests \
-    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests WinelibPlayerEndToEndTests
+    GfxDeviceD3D11WinelibTests GfxDeviceD3D11Tests WinelibPlayerEndToEndTests PlayerWinelibFrameTests
   ctest --test-dir build/wine --output-on-failure --timeout 600 --no-tests=error \
-    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11|WinelibPlayerEndToEnd'
+    -R 'KavriWinePrefix|GfxDeviceD3D9|GfxDeviceD3D11|WinelibPlayerEndToEnd|PlayerWinelibFrame'
 }
 
 stage setup bash scripts/setup.sh
@@ -180,8 +172,6 @@ stage tsan-build build_tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   stage tsan-tests ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
   --no-tests=error -R "$tsan_tests" -E DeathTest
-
-stage gcc-link gcc_link
 
 stage wine-d3d9 wine_d3d9
 

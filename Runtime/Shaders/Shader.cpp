@@ -43,8 +43,9 @@ void DeclareBindings(const ParsedSubProgram& parsed, Tintral::SubProgram& sub)
         if (value.matrix)
             parameters.AddMatrixParam(value.name.c_str(), value.index, value.count, 4, -1, nullptr);
         else
+            // A one-column float reads a float property; a wider value (a "Vector") a vector one.
             parameters.AddValueParam(value.name.c_str(), value.index, 1, 1, value.count,
-                                     value.kind == 0 || value.kind == 3, -1, nullptr);
+                                     value.count == 1 && (value.kind == 0 || value.kind == 3), -1, nullptr);
     }
     for (const ParsedSubProgram::TextureParameter& texture : parsed.textures)
         parameters.AddTextureParam(texture.name.c_str(), texture.index, nullptr);

@@ -26,8 +26,9 @@ public:
     // A screen of width x height at 24 bits (and a second screen of secondWidth x secondHeight
     // when those are given: the window system then reports two monitors); Started() says whether
     // it came up. The server picks a free display number itself and tells it through a pipe, so
-    // tests running side by side never share one.
-    VirtualXServer(int width, int height, int secondWidth = 0, int secondHeight = 0)
+    // tests running side by side never share one. `withGLX` keeps the server's GLX extension, for
+    // clients that draw through it (Wine's Direct3D).
+    VirtualXServer(int width, int height, int secondWidth = 0, int secondHeight = 0, bool withGLX = false)
     {
         int numberPipe[2];
         if (pipe(numberPipe) != 0)
@@ -40,6 +41,8 @@ public:
         // processor time.
         std::vector<const char*> arguments = {"Xvfb",      "-displayfd", fd.c_str(), "-screen",    "0",  screen.c_str(),
                                               "-nolisten", "tcp",        "-noreset", "-extension", "GLX"};
+        if (withGLX)
+            arguments.resize(arguments.size() - 2);
         if (secondWidth > 0 && secondHeight > 0)
             arguments.insert(arguments.end(), {"-screen", "1", second.c_str()});
         arguments.push_back(nullptr);

@@ -294,10 +294,14 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
             return accepted;
         }
         case kScreenSwitchD3D9:
-            // Direct3D 9: the device resets for the window, the back buffer, the mode at the
-            // refresh rate ChooseRefreshRate gives an exclusive switch, and the settings'
-            // vSyncCount and antiAliasing. No such back-end is built, so the switch fails.
-            return false;
+            // Direct3D 9 (the Winelib player): the device itself (behind its client) resizes the
+            // window of its own it presents into and resets for the back buffer, with the quality
+            // level's vertical sync and anti-aliasing; a failed reset leaves the device lost, which
+            // the next frame recovers. Without that device the switch fails.
+            if (!IsGfxDevice() || GetGfxDevice().GetRenderer() != kGfxRendererD3D9)
+                return false;
+            GetRealGfxDevice().SetCurrentWindowSize(backBufferWidth, backBufferHeight);
+            return true;
         case kScreenSwitchD3D11:
             // Direct3D 11: the device sets its swap chain up for the window size the screen
             // manager gave it before the switch; fails where no device was made.

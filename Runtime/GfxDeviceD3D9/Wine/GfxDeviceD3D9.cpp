@@ -358,6 +358,17 @@ bool GfxDeviceD3D9::ResetD3DDevice()
     return true;
 }
 
+void GfxDeviceD3D9::SetCurrentWindowSize(int width, int height)
+{
+    const D3D9Runtime& runtime = GetD3D9Runtime();
+    if (runtime.device == nullptr || width < 1 || height < 1 ||
+        (int(runtime.presentParams.BackBufferWidth) == width && int(runtime.presentParams.BackBufferHeight) == height))
+        return;
+    int colorBytes, displayBytes, depthBytes, samples;
+    SetupD3D9Device(*this, nullptr, width, height, width, height, 0, false, GetPresentVSyncCount(),
+                    GetPresentAntiAliasing(), colorBytes, displayBytes, depthBytes, samples);
+}
+
 bool SetupD3D9Device(GfxDeviceD3D9& device, void* window, int backBufferWidth, int backBufferHeight, int renderWidth,
                      int renderHeight, int refreshRate, bool fullscreen, int vsyncCount, int antiAliasing,
                      int& outColorBytes, int& outDisplayBytes, int& outDepthBytes, int& outSamples)

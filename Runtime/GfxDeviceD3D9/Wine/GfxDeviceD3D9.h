@@ -40,6 +40,9 @@ public:
     void* GetNativeGfxDevice() override;
     int GetCurrentTargetWidth() const override { return m_CurrentTargetWidth; }
     int GetCurrentTargetHeight() const override { return m_CurrentTargetHeight; }
+    // The platform's resolution switch: the device's own window and back buffer take the size
+    // (windowed, the quality level's vertical sync and anti-aliasing).
+    void SetCurrentWindowSize(int width, int height) override;
     void SetCurrentTargetSize(int width, int height) override;
 
     // Render state: one state object per description; a shadow of every render state sent.

@@ -276,7 +276,7 @@ TEST(ShaderAsset, DeclaredBindingsReachProgramCreation)
     ShaderTestDevice device(kGfxRendererD3D9);
     ScopedShaderAsset shader(R"(Shader "Test/Declared" { SubShader { Pass {
         Program "vp" {
-            SubProgram "d3d9 " { Bind "vertex" Vertex Bind "normal" Normal Vector 8 [_Color]
+            SubProgram "d3d9 " { Bind "vertex" Vertex Bind "normal" Normal Vector 8 [_Color] Float 9 [_Scale]
                                  Matrix 0 [glstate_matrix_mvp] SetTexture 0 [_MainTex] 2D 1 "vs_2_0 body" }
         }
     } } })");
@@ -291,6 +291,11 @@ TEST(ShaderAsset, DeclaredBindingsReachProgramCreation)
         parameters.FindParam(Tintral::FastPropertyName("_Color"), nullptr);
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color->registerIndex, 8);
+    EXPECT_FALSE(color->isFloat) << "a vector reads the vector property";
+    const GpuProgramParameters::ValueParameter* scale =
+        parameters.FindParam(Tintral::FastPropertyName("_Scale"), nullptr);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->isFloat) << "a float reads the float property";
     EXPECT_EQ(parameters.GetBuiltinParams().slots[0].registerIndex, 0) << "the model-view-projection matrix";
     ASSERT_EQ(parameters.GetTextureParams().size(), 1u);
     EXPECT_EQ(parameters.GetTextureParams()[0].name, Tintral::FastPropertyName("_MainTex"));
