@@ -16,7 +16,7 @@ import re
 import subprocess
 import sys
 
-LONG_FUNCTION_LINES, LONG_FUNCTION_CEILING = 120, 17
+LONG_FUNCTION_LINES, LONG_FUNCTION_CEILING = 120, 16
 LONG_FILE_LINES, LONG_FILE_CEILING = 1000, 2
 
 files = [f for f in subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard", "--",
