@@ -20,6 +20,7 @@ typedef void* yyscan_t;
 
 %code {
 #include <cstring>
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 int ShaderLanglex(SHADERLANGSTYPE* value, yyscan_t scanner);
 static void ShaderLangerror(ShaderParseContext* ctx, yyscan_t, const char* message)
@@ -138,7 +139,7 @@ tag_list: %empty { ctx->tags.clear(); }
     | tag_list STRING '=' STRING { ctx->AddTag(ctx->tags, $2, $4); };
 
 state_list: %empty
-    | state_list LOD NUMBER { TOP.lod = int($3); }
+    | state_list LOD NUMBER { TOP.lod = SaturatedTruncateToInt($3); }
     | state_list NAME STRING { TOP.name = ShaderUpperCase($3); }
     | state_list TAGS '{' tag_list '}' { ctx->MergeTags(TOP.tags); }
     | state_list BINDCHANNELS '{' bind_list '}' { ChannelMerge(TOP.channels, ctx->binds); }
